@@ -1,0 +1,32 @@
+# The shared library must define exactly the functions the public header
+# declares, and no other function.
+execute_process(COMMAND nm -D --defined-only ${LIBRARY}
+                OUTPUT_VARIABLE nm_output RESULT_VARIABLE nm_result)
+if(NOT nm_result EQUAL 0)
+  message(FATAL_ERROR "nm failed on ${LIBRARY}")
+endif()
+string(REGEX MATCHALL "[0-9a-fA-F]+ [TtWwiI] [A-Za-z_][A-Za-z0-9_@.]*" functions "${nm_output}")
+set(exported "")
+foreach(entry IN LISTS functions)
+  string(REGEX REPLACE "^[0-9a-fA-F]+ [A-Za-z] " "" name "${entry}")
+  list(APPEND exported ${name})
+endforeach()
+list(SORT exported)
+
+file(READ ${HEADER} header)
+string(REGEX MATCHALL "VDN_EXPORT [^;]*[ *](vdn_[a-z_]+)\\(" declarations "${header}")
+set(declared "")
+foreach(declaration IN LISTS declarations)
+  string(REGEX REPLACE ".*[ *](vdn_[a-z_]+)\\($" "\\1" name "${declaration}")
+  list(APPEND declared ${name})
+endforeach()
+list(SORT declared)
+
+list(LENGTH declared declared_count)
+if(NOT declared_count EQUAL 28)
+  message(FATAL_ERROR "the header declares ${declared_count} functions, expected 28: ${declared}")
+endif()
+if(NOT exported STREQUAL declared)
+  message(FATAL_ERROR "exported functions differ from the header.\nexported: ${exported}\ndeclared: ${declared}")
+endif()
+message(STATUS "exactly the 28 vdn_ functions are exported")

@@ -1,0 +1,118 @@
+#include "player/AudioMixer.h"
+
+#include <cmath>
+#include <cstring>
+
+#include "platform/LockGuard.h"
+
+namespace Veradin {
+
+namespace {
+
+constexpr const char* kDefaultCode = "microphone";
+constexpr const char* kDefaultName = "Microphone";
+// e - 1 in single precision.
+constexpr float kEMinusOne = 1.7182817f;
+
+float clampUnit(float v) {
+    if (!(v >= 0.0f)) {
+        return 0.0f;
+    }
+    return v > 1.0f ? 1.0f : v;
+}
+
+} // namespace
+
+AudioMixer::AudioMixer(Allocator* allocator) : channels_(allocator) {}
+
+bool AudioMixer::setChannels(uint32_t channels) {
+    if (channels > kMaxChannels || !channels_.resize(channels)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < channels; ++i) {
+        channels_[i] = Channel{kDefaultCode, kDefaultName, 1.0f};
+        muted_[i / 32] &= ~(1u << (i % 32));
+    }
+    return true;
+}
+
+void AudioMixer::setLabels(uint32_t i, const char* code, const char* name) {
+    channels_[i].code = code;
+    channels_[i].name = name;
+}
+
+void AudioMixer::reset() {
+    channels_.clear();
+}
+
+bool AudioMixer::isMuted(uint32_t i) const {
+    return (muted_[i / 32] >> (i % 32)) & 1u;
+}
+
+void AudioMixer::setVolume(uint32_t i, float volume) {
+    LockGuard guard(lock_);
+    channels_[i].volume = clampUnit(volume);
+}
+
+void AudioMixer::setMuted(uint32_t i, bool muted) {
+    LockGuard guard(lock_);
+    if (muted) {
+        muted_[i / 32] |= 1u << (i % 32);
+    } else {
+        muted_[i / 32] &= ~(1u << (i % 32));
+    }
+}
+
+void AudioMixer::setMasterVolume(float volume) {
+    LockGuard guard(lock_);
+    master_ = clampUnit(volume);
+}
+
+float AudioMixer::gain(float volume, float master) {
+    return clampUnit((std::exp(volume * master) - 1.0f) / kEMinusOne);
+}
+
+void AudioMixer::mix(AudioBuffer& buffer, float* output) {
+    LockGuard guard(lock_);
+    const uint32_t n = buffer.samples();
+    const uint32_t count = channels_.count();
+    if (master_ == 0.0f || count != buffer.channels()) {
+        std::memset(output, 0, n * sizeof(float));
+        return;
+    }
+    uint32_t first = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (isMuted(i)) {
+            continue;
+        }
+        const float g = gain(channels_[i].volume, master_);
+        if (g != 1.0f) {
+            float* samples = buffer.channel(i);
+            for (uint32_t k = 0; k < n; ++k) {
+                samples[k] *= g;
+            }
+        }
+        if (first == count) {
+            first = i;
+        }
+    }
+    if (first == count) {
+        std::memset(output, 0, n * sizeof(float));
+        return;
+    }
+    std::memcpy(output, buffer.channel(first), n * sizeof(float));
+    for (uint32_t i = first + 1; i < count; ++i) {
+        if (isMuted(i)) {
+            continue;
+        }
+        const float* samples = buffer.channel(i);
+        for (uint32_t k = 0; k < n; ++k) {
+            const float a = output[k];
+            const float b = samples[k];
+            // Same sign: a + b - a*b keeps two loud voices in range.
+            output[k] = ((a >= 0.0f) == (b >= 0.0f)) ? a + b - a * b : a + b;
+        }
+    }
+}
+
+} // namespace Veradin

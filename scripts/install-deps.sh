@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package that building, testing and benchmarking need.
+# Idempotent: packages already present are left alone and the package lists are
+# refreshed only when something is missing.
+set -euo pipefail
+
+packages=(
+  # toolchain
+  build-essential cmake ninja-build pkg-config git
+  clang clang-format libclang-rt-14-dev
+  # test and benchmark frameworks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  # container and codec libraries of the engine
+  libogg-dev libvorbis-dev libopus-dev libspeex-dev libtheora-dev libvpx-dev
+  libavcodec-dev libavutil-dev
+  # sound output and the time stretcher
+  portaudio19-dev libfftw3-dev
+  # reference decoders and writers used by the tests
+  ffmpeg mkvtoolnix
+  # a sound device for tests on machines without a sound card
+  alsa-utils libasound2-plugins pulseaudio
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+
+if [ "${#missing[@]}" -eq 0 ]; then
+  exit 0
+fi
+
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+$SUDO apt-get update -q
+$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
