@@ -1,0 +1,53 @@
+#pragma once
+
+#include <cstdint>
+
+#include "demuxers/Packet.h"
+#include "demuxers/StreamDescription.h"
+#include "input/InputStream.h"
+#include "memory/GrowableArray.h"
+
+namespace Veradin {
+
+using StreamDescriptions = GrowableArray<StreamDescription>;
+
+// Reads one container format. The data reader drives it: open() and
+// setStreamEnabled() while its demuxing thread is idle; readPacket() on the
+// demuxing thread and seek() and close() on the control thread, both under
+// the data reader's lock. A demuxer therefore takes no lock of its own.
+class Demuxer {
+public:
+    explicit Demuxer(const char* name) : name_(name) {}
+    virtual ~Demuxer() = default;
+    Demuxer(const Demuxer&) = delete;
+    Demuxer& operator=(const Demuxer&) = delete;
+
+    // Reads the container headers from `input`, appends one complete
+    // description per usable stream to `streams` (which then owns their
+    // buffers) and sets the start and end time. The input stays in use
+    // until close(). All streams start disabled.
+    virtual bool open(InputStream* input, StreamDescriptions& streams) = 0;
+    // Forgets the input and every per-stream state.
+    virtual void close() = 0;
+    // Moves the reading point to a point at or before `position`
+    // (nanoseconds) and writes that point's time back. On failure the
+    // reading point is unchanged.
+    virtual bool seek(int64_t& position) = 0;
+    // Only enabled streams produce packets.
+    virtual void setStreamEnabled(uint32_t id, bool enabled) = 0;
+    // The next packet of an enabled stream and its stream id; false at the
+    // end of the input or on an error.
+    virtual bool readPacket(uint32_t& id, Packet& packet) = 0;
+
+    const char* name() const { return name_; }
+    // Nanoseconds on the file's time line; -1 until known.
+    int64_t startTime() const { return startTime_; }
+    int64_t endTime() const { return endTime_; }
+
+protected:
+    const char* name_;
+    int64_t startTime_ = -1;
+    int64_t endTime_ = -1;
+};
+
+} // namespace Veradin

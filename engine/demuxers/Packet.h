@@ -1,0 +1,26 @@
+#pragma once
+
+#include <cstdint>
+
+namespace Veradin {
+
+enum PacketFlags : uint32_t {
+    // The packet starts a frame that decodes on its own.
+    PACKET_FLAG_KEYFRAME = 1,
+    // Data was lost in the container just before this packet.
+    PACKET_FLAG_DISCONTINUITY = 2,
+};
+
+// One demuxed unit of compressed data. Times are in the stream's time base
+// (audio: samples; video: frames).
+struct Packet {
+    int64_t pts;
+    int64_t dts;
+    // Owned by the demuxer; valid until its next readPacket.
+    const uint8_t* data;
+    uint32_t size;
+    uint32_t duration;
+    uint32_t flags;
+};
+
+} // namespace Veradin

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <cstdint>
+
+#include "demuxers/CodecId.h"
+#include "demuxers/TagList.h"
+#include "memory/Allocator.h"
+
+namespace Veradin {
+
+// Seconds per unit of a stream's packet timestamps.
+struct TimeBase {
+    uint32_t num;
+    uint32_t den;
+};
+
+// One elementary stream of a file, filled by the demuxer during open. The
+// header buffers and the tag list come from the engine allocator and belong
+// to the description.
+struct StreamDescription {
+    static constexpr int kMaxHeaders = 3;
+
+    CodecId codec;
+    MediaType mediaType;
+    // Ogg serial number or Matroska track number; packets are routed by it.
+    uint32_t id;
+    // Codec header packets; null where absent.
+    uint8_t* headers[kMaxHeaders];
+    uint32_t headerSizes[kMaxHeaders];
+    // Set by the decoder stream when it opens the stream: audio {1, rate},
+    // video {channels, rate}.
+    TimeBase timeBase;
+    // Audio: sampling rate in Hz. Video: frame-rate numerator.
+    uint32_t rate;
+    // Audio: channel count. Video: frame-rate denominator.
+    uint32_t channels;
+    uint16_t width;
+    uint16_t height;
+    TagList* tags;
+
+    // Frees the header buffers and, when asked, the tag list; nulls them.
+    void release(Allocator& allocator, bool releaseTags);
+};
+
+// Releases `count` descriptions of an array.
+void releaseDescriptions(StreamDescription* descriptions, uint32_t count, Allocator& allocator,
+                         bool releaseTags);
+
+} // namespace Veradin
