@@ -273,7 +273,8 @@ void MatroskaFileWriter::write(const std::vector<OutputStream*>& streams) {
             if (seq.atEnd())
                 continue;
             const double t = streams[i]->timeOf(seq.peek().pts);
-            if (t < best) {
+            // On a tie video goes first, so that a keyframe opens its cluster.
+            if (t < best || (t == best && i == videoIndex)) {
                 best = t;
                 next = i;
             }
