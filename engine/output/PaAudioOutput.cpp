@@ -1,0 +1,91 @@
+#include "output/PaAudioOutput.h"
+
+#include <portaudio.h>
+
+#include "logging/Log.h"
+
+namespace Veradin {
+
+namespace {
+constexpr const char* kModule = "PA audio output";
+} // namespace
+
+bool PaAudioOutput::open(uint32_t sampleRate, uint32_t framesPerBuffer) {
+    if (stream_ != nullptr) {
+        VDN_LOG_ERROR(kModule, "Audio output is already opened");
+        return false;
+    }
+    PaError error = Pa_Initialize();
+    if (error != paNoError) {
+        VDN_LOG_ERROR(kModule, "Failed to initialize PortAudio library! Error (%d): %s", error,
+                      Pa_GetErrorText(error));
+        return false;
+    }
+    PaStream* stream = nullptr;
+    error = Pa_OpenDefaultStream(&stream, 0, 1, paFloat32, static_cast<double>(sampleRate),
+                                 framesPerBuffer, nullptr, nullptr);
+    if (error != paNoError) {
+        VDN_LOG_ERROR(kModule, "Failed to open default stream!! Error (%d): %s", error,
+                      Pa_GetErrorText(error));
+        Pa_Terminate();
+        return false;
+    }
+    stream_ = stream;
+    return true;
+}
+
+void PaAudioOutput::close() {
+    if (stream_ == nullptr) {
+        return;
+    }
+    Pa_AbortStream(stream_);
+    Pa_CloseStream(stream_);
+    Pa_Terminate();
+    stream_ = nullptr;
+}
+
+bool PaAudioOutput::start() {
+    if (stream_ == nullptr) {
+        return true;
+    }
+    const PaError error = Pa_StartStream(stream_);
+    if (error != paNoError) {
+        VDN_LOG_ERROR(kModule, "Failed to start audio stream!! Error (%d): %s", error,
+                      Pa_GetErrorText(error));
+        return false;
+    }
+    return true;
+}
+
+void PaAudioOutput::stop() {
+    if (stream_ == nullptr) {
+        return;
+    }
+    const PaError error = Pa_StopStream(stream_);
+    if (error != paNoError) {
+        VDN_LOG_WARNING(kModule, "Failed to stop audio stream!! Error (%d): %s", error,
+                        Pa_GetErrorText(error));
+    }
+}
+
+bool PaAudioOutput::write(const float* samples, uint32_t frames) {
+    if (stream_ == nullptr) {
+        return false;
+    }
+    return Pa_WriteStream(stream_, samples, frames) == paNoError;
+}
+
+bool PaAudioOutput::writeSpace(uint32_t* frames) {
+    if (stream_ == nullptr) {
+        *frames = 0;
+        return false;
+    }
+    const long available = Pa_GetStreamWriteAvailable(stream_);
+    if (available < 0) {
+        return false;
+    }
+    *frames = static_cast<uint32_t>(available);
+    return true;
+}
+
+} // namespace Veradin
