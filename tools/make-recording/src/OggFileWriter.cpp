@@ -1,5 +1,6 @@
 #include "OggFileWriter.h"
 
+#include "OggPageSplitter.h"
 #include "OggStreamWriter.h"
 
 #include <limits>
@@ -31,14 +32,22 @@ OggFileWriter::OggFileWriter(std::FILE* out, OggWriterOptions options)
     : out_(out), options_(options) {}
 
 void OggFileWriter::writePage(const ogg_page& page, uint32_t serial, bool data) {
-    if (data && serial == options_.dropSerial && options_.dropPage >= 0 &&
-        dataPagesOfDropSerial_++ == options_.dropPage)
-        return;
-    if (std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), out_) !=
-            static_cast<size_t>(page.header_len) ||
-        std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), out_) !=
-            static_cast<size_t>(page.body_len))
-        throw std::runtime_error("write failed");
+    std::vector<Bytes> pieces;
+    if (options_.pageSize > 0) {
+        pieces =
+            OggPageSplitter::split(page, static_cast<size_t>(options_.pageSize), sequence_[serial]);
+    } else {
+        Bytes whole(page.header, page.header + page.header_len);
+        whole.insert(whole.end(), page.body, page.body + page.body_len);
+        pieces.push_back(std::move(whole));
+    }
+    for (const Bytes& p : pieces) {
+        if (data && serial == options_.dropSerial && options_.dropPage >= 0 &&
+            dataPagesOfDropSerial_++ == options_.dropPage)
+            continue;
+        if (std::fwrite(p.data(), 1, p.size(), out_) != p.size())
+            throw std::runtime_error("write failed");
+    }
 }
 
 void OggFileWriter::writeLink(const std::vector<OutputStream*>& streams) {
@@ -99,10 +108,11 @@ void OggFileWriter::writeLink(const std::vector<OutputStream*>& streams) {
         w.packetIn(*packet.data, granule, false, seq.atEnd());
         if (pageStart[next] < 0)
             pageStart[next] = best;
-        const bool flush = s.encoder->flushEveryPacket() ||
+        // Small pages are cut from pages of one packet each.
+        const bool flush = s.encoder->flushEveryPacket() || options_.pageSize > 0 ||
                            best - pageStart[next] >= options_.maxPageSeconds || seq.atEnd();
         bool wrote = false;
-        while (w.pageOut(page, options_.pageFill)) {
+        while (w.pageOut(page)) {
             writePage(page, w.serial(), true);
             wrote = true;
         }

@@ -5,12 +5,14 @@
 #include <ogg/ogg.h>
 
 #include <cstdio>
+#include <map>
 #include <vector>
 
 namespace MakeRecording {
 
 struct OggWriterOptions {
-    int pageFill = 0;            // target page size in bytes; 0 for libogg's default
+    // Largest page body in bytes; 0 for libogg's pages. Small pages hold one packet or a piece.
+    int pageSize = 0;
     double maxPageSeconds = 0.5; // a page is closed once it spans this much time
     int64_t dropPage = -1;       // index of a data page of `dropSerial` to leave out
     uint32_t dropSerial = 0;
@@ -31,6 +33,7 @@ private:
     std::FILE* out_;
     OggWriterOptions options_;
     int64_t dataPagesOfDropSerial_ = 0;
+    std::map<uint32_t, uint32_t> sequence_; // page numbers per serial, when pages are split
 };
 
 } // namespace MakeRecording

@@ -25,9 +25,7 @@ void OggStreamWriter::packetIn(const Bytes& data, int64_t granule, bool bos, boo
         throw std::runtime_error("ogg_stream_packetin failed");
 }
 
-bool OggStreamWriter::pageOut(ogg_page& page, int fill) {
-    if (fill > 0)
-        return ogg_stream_pageout_fill(&state_, &page, fill) > 0;
+bool OggStreamWriter::pageOut(ogg_page& page) {
     return ogg_stream_pageout(&state_, &page) > 0;
 }
 

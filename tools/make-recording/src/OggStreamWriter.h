@@ -19,8 +19,8 @@ public:
     uint32_t serial() const { return serial_; }
 
     void packetIn(const Bytes& data, int64_t granule, bool bos, bool eos);
-    // A full page (`fill` bytes or more when not 0, else libogg's default); false when none.
-    bool pageOut(ogg_page& page, int fill);
+    // A full page by libogg's measure; false when none.
+    bool pageOut(ogg_page& page);
     // Whatever is buffered as a page, even if small; false when nothing is buffered.
     bool flush(ogg_page& page);
 

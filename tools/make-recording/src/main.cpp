@@ -25,7 +25,7 @@ void writeRecording(const Options& o, std::FILE* out) {
     const auto streams = builder.build(0);
     if (o.effectiveContainer() == Container::Ogg) {
         OggWriterOptions w;
-        w.pageFill = o.pageSize;
+        w.pageSize = o.pageSize;
         w.dropPage = o.dropPage;
         w.dropSerial = static_cast<uint32_t>(streams.front()->id);
         w.unsupportedStream = o.unsupportedStream;
