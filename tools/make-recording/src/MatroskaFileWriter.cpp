@@ -151,6 +151,16 @@ void MatroskaFileWriter::writeTags(EbmlWriter& w, const std::vector<OutputStream
         }
         w.endMaster(tag);
     }
+    for (const TagList& list : options_.untargetedTags) {
+        const size_t tag = w.startMaster(kTag);
+        for (const auto& [name, value] : list) {
+            const size_t simple = w.startMaster(kSimpleTag);
+            w.string(kTagName, name);
+            w.string(kTagString, value);
+            w.endMaster(simple);
+        }
+        w.endMaster(tag);
+    }
     w.endMaster(tags);
 }
 

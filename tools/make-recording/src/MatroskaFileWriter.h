@@ -21,6 +21,7 @@ struct MatroskaWriterOptions {
     bool duration = true;
     bool unsupportedTrack = false; // add a subtitle track, which carries no audio or video
     double durationSeconds = 0;
+    std::vector<TagList> untargetedTags; // Tags without Targets
 };
 
 // Writes a Matroska or WebM file: EBML header, Segment with SeekHead, Info, Tracks, Tags,

@@ -153,6 +153,9 @@ std::string Options::help() {
          "  --no-cues                 no Cues\n"
          "  --no-tags                 no Tags\n"
          "  --no-duration             no Duration in Info\n"
+         "  --untargeted-tags N=V[,N=V...]\n"
+         "                            one Tag without Targets (so for every track) holding\n"
+         "                            these SimpleTags (repeatable: one Tag each)\n"
          "\n"
          "Channel tags: CODE<n> and NAME<n> for channel n from 0 (Vorbis comments in Ogg,\n"
          "SimpleTags targeted at the audio track's TrackUID in Matroska).\n";
@@ -281,6 +284,15 @@ bool Options::parse(int argc, char** argv) {
             tags = false;
         } else if (arg == "--no-duration") {
             durationElement = false;
+        } else if (arg == "--untargeted-tags") {
+            TagList list;
+            for (const std::string& entry : split(value(), ',')) {
+                const auto eq = entry.find('=');
+                if (eq == std::string::npos || eq == 0)
+                    throw std::invalid_argument("--untargeted-tags needs NAME=VALUE entries");
+                list.emplace_back(entry.substr(0, eq), entry.substr(eq + 1));
+            }
+            untargetedTags.push_back(list);
         } else if (!arg.empty() && arg[0] == '-') {
             throw std::invalid_argument("unknown option " + arg);
         } else if (output.empty()) {
@@ -297,8 +309,9 @@ bool Options::parse(int argc, char** argv) {
         throw std::invalid_argument("the recording has no stream");
     const Container c = effectiveContainer();
     const bool ogg = c == Container::Ogg;
-    if (ogg && (!seekHead || unknownSegmentSize || live || blockGroups || lace ||
-                privateBeforeCodecId || !cues || !tags || !durationElement))
+    if (ogg &&
+        (!seekHead || unknownSegmentSize || live || blockGroups || lace || privateBeforeCodecId ||
+         !cues || !tags || !durationElement || !untargetedTags.empty()))
         throw std::invalid_argument("Matroska options given for an Ogg file");
     if (!ogg && (pageSize || dropPage >= 0 || chained || diracFrameGranules))
         throw std::invalid_argument("Ogg options given for a Matroska file");

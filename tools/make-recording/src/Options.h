@@ -58,6 +58,7 @@ struct Options {
     bool cues = true;
     bool tags = true;
     bool durationElement = true;
+    std::vector<TagList> untargetedTags; // one Tag without Targets each
 
     // Parses the arguments; throws std::invalid_argument with a message on a bad command line.
     // Returns false when --help was given (the help has then been printed).

@@ -50,6 +50,7 @@ void writeRecording(const Options& o, std::FILE* out) {
     w.duration = o.durationElement;
     w.unsupportedTrack = o.unsupportedStream;
     w.durationSeconds = o.duration;
+    w.untargetedTags = o.untargetedTags;
     MatroskaFileWriter(out, w).write(pointers(streams));
 }
 

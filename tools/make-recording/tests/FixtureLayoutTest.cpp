@@ -251,6 +251,7 @@ enum : uint32_t {
     kTag = 0x7373,
     kTargets = 0x63C0,
     kTagTrackUid = 0x63C5,
+    kSimpleTag = 0x67C8,
     kCues = 0x1C53BB6B,
     kCuePoint = 0xBB,
     kCueTime = 0xB3,
@@ -388,6 +389,14 @@ TEST(MatroskaFixture, VariantsHaveTheirLayout) {
         Matroska m("mkv-no-cues-no-duration.mkv");
         EXPECT_EQ(m.segment->child(kCues), nullptr);
         EXPECT_EQ(m.segment->child(kInfo)->child(kDuration), nullptr);
+    }
+    {
+        Matroska m("mkv-untargeted-tags.mkv");
+        std::vector<size_t> untargeted;
+        for (const EbmlElement* tag : m.segment->child(kTags)->all(kTag))
+            if (!tag->child(kTargets))
+                untargeted.push_back(tag->all(kSimpleTag).size());
+        EXPECT_EQ(untargeted, (std::vector<size_t>{2, 3}));
     }
     {
         Matroska m("webm-vorbis-vp8.webm");

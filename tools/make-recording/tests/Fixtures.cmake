@@ -102,3 +102,6 @@ recording(mkv-start-2s.mkv ARGS --audio vorbis --video vp8 --start 2
 recording(mkv-no-cues-no-duration.mkv ARGS --audio vorbis --no-cues --no-duration)
 recording(mkv-no-tags.mkv ARGS --audio vorbis --channels 2 --no-tags
   CHECK --duration 2 --audio vorbis,44100,2 --tones)
+recording(mkv-untargeted-tags.mkv
+  ARGS --audio vorbis --video vp8 --untargeted-tags ROOM=Sala_3,COURT=SR --untargeted-tags A=1,B=2,C=3
+  CHECK --duration 2 --audio vorbis,44100,1 --video vp8,${V160})
