@@ -53,7 +53,8 @@ recording(ogg-start-2s.ogg ARGS --audio vorbis --channels 2 --video theora --sta
 # (Vorbis, as ffmpeg reports Ogg Opus durations from time 0, not from the start.)
 recording(ogg-start-0.3s.ogg ARGS --audio vorbis --start 0.3
   CHECK --duration 2 --start 0.3 --audio vorbis,44100,1 --tones)
-recording(ogg-lost-page.ogg ARGS --audio vorbis --video theora --drop-page 1)
+recording(ogg-lost-page.ogg ARGS --audio vorbis --video theora --drop-page 1
+  CHECK --duration 2 --audio vorbis,44100,1 --video theora,${V160} --pictures)
 recording(ogg-small-pages.ogg ARGS --audio vorbis --channels 2 --video theora --page-size 200
   CHECK --duration 2 --audio vorbis,44100,2 --video theora,${V160} --tones --pictures)
 recording(theora-1920x1080.ogg ARGS --audio none --video theora --size 1920x1080 --duration 0.2
