@@ -1,0 +1,230 @@
+#include "decoder/codecs/audio/OpusDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+#include <opus/opus.h>
+#include <opus/opus_multistream.h>
+
+#include "logging/Log.h"
+#include "memory/Rational.h"
+
+namespace Veradin {
+
+namespace {
+
+constexpr const char* kModule = "Opus decoder";
+constexpr uint32_t kDecodingRate = 48000;
+// The longest Opus packet lasts 120 ms (several frames of up to 60 ms).
+constexpr uint32_t kMaxPacketMilliseconds = 120;
+constexpr uint32_t kMinHeaderSize = 19;
+constexpr uint32_t kMappingOffset = 21;
+
+uint32_t readLe32(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
+           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
+}
+
+} // namespace
+
+bool OpusDecoder::parseHeader(const uint8_t* header, uint32_t size) {
+    if (size < kMinHeaderSize || std::memcmp(header, "OpusHead", 8) != 0) {
+        return false;
+    }
+    channels_ = header[9];
+    rate_ = readLe32(header + 12);
+    const uint8_t family = header[18];
+    if (channels_ == 0) {
+        return false;
+    }
+    if (channels_ > 1 && size != kMappingOffset + channels_) {
+        return false;
+    }
+    // A mono header with a mapping family still has to hold its table.
+    if (family != 0 && size < kMappingOffset + channels_) {
+        return false;
+    }
+    mapping_ = static_cast<uint8_t*>(allocator_.allocate(channels_, 8));
+    if (mapping_ == nullptr) {
+        return false;
+    }
+    if (family == 0) {
+        // One stream, coupled when stereo; any table bytes are not a mapping.
+        if (channels_ > 2) {
+            return false;
+        }
+        streams_ = 1;
+        coupledStreams_ = channels_ - 1;
+        for (uint32_t k = 0; k < channels_; ++k) {
+            mapping_[k] = static_cast<uint8_t>(k);
+        }
+    } else {
+        streams_ = header[19];
+        coupledStreams_ = header[20];
+        if (family > 1) {
+            if (streams_ != channels_) {
+                VDN_LOG_ERROR(kModule, "Encoded stream reported less channels than expected!");
+                return false;
+            }
+            if (coupledStreams_ != 0) {
+                return false;
+            }
+        } else if (streams_ == 0 || coupledStreams_ > streams_ ||
+                   streams_ + coupledStreams_ > 255) {
+            return false;
+        }
+        std::memcpy(mapping_, header + kMappingOffset, channels_);
+    }
+    VDN_LOG_INFO(kModule, "Finished parsing Opus header.");
+    return true;
+}
+
+bool OpusDecoder::openDecoderState() {
+    if (channels_ == 1) {
+        const int size = opus_decoder_get_size(1);
+        state_ = size > 0 ? allocator_.allocate(static_cast<uint64_t>(size), 16) : nullptr;
+        if (state_ == nullptr ||
+            opus_decoder_init(static_cast<::OpusDecoder*>(state_), rate_, 1) != OPUS_OK) {
+            VDN_LOG_ERROR(kModule, "Failed to initialize decoder for single channel.");
+            return false;
+        }
+        return true;
+    }
+    const int32_t size = opus_multistream_decoder_get_size(static_cast<int>(streams_),
+                                                           static_cast<int>(coupledStreams_));
+    state_ = size > 0 ? allocator_.allocate(static_cast<uint64_t>(size), 16) : nullptr;
+    if (state_ == nullptr ||
+        opus_multistream_decoder_init(static_cast<OpusMSDecoder*>(state_), rate_,
+                                      static_cast<int>(channels_), static_cast<int>(streams_),
+                                      static_cast<int>(coupledStreams_), mapping_) != OPUS_OK) {
+        VDN_LOG_ERROR(kModule, "Failed do initialize multichannel decoder.");
+        return false;
+    }
+    return true;
+}
+
+bool OpusDecoder::open(const StreamDescription& description) {
+    if (description.codec != CODEC_OPUS) {
+        VDN_LOG_ERROR(kModule, "Wrong codec used to encode the stream!");
+        return false;
+    }
+    if (description.headers[0] == nullptr || description.headerSizes[0] == 0) {
+        VDN_LOG_ERROR(kModule, "Empty header!");
+        return false;
+    }
+    if (!parseHeader(description.headers[0], description.headerSizes[0])) {
+        VDN_LOG_ERROR(kModule, "Invalid header!");
+        return false;
+    }
+    // The header's rate is the encoder's input rate, kept for information
+    // only: Opus always decodes at 48 kHz, which the stream must announce.
+    rate_ = kDecodingRate;
+    if (channels_ != description.channels) {
+        VDN_LOG_ERROR(kModule,
+                      "Number of channels read from Opus header is different than read from the "
+                      "stream!");
+        return false;
+    }
+    if (description.rate != kDecodingRate) {
+        VDN_LOG_ERROR(kModule,
+                      "Opus does not support sampling rate of %ud, supported rate is 48000.",
+                      description.rate);
+        return false;
+    }
+    maxFrameSamples_ = rate_ * kMaxPacketMilliseconds / 1000;
+    pcm_ = static_cast<float*>(allocator_.allocate(
+        static_cast<uint64_t>(channels_) * maxFrameSamples_ * sizeof(float), 16));
+    if (pcm_ == nullptr) {
+        VDN_LOG_ERROR(kModule, "Unable to allocate decoded buffer! Out of memory?");
+        return false;
+    }
+    if (!openDecoderState()) {
+        return false;
+    }
+    position_ = 0;
+    writePosition_ = 0;
+    readIndex_ = 0;
+    decodedCount_ = 0;
+    VDN_LOG_INFO(kModule, "Successfully initialized Opus decoder for track %u.", description.id);
+    return true;
+}
+
+void OpusDecoder::releaseMemory() {
+    allocator_.deallocate(state_);
+    allocator_.deallocate(pcm_);
+    allocator_.deallocate(mapping_);
+    state_ = nullptr;
+    pcm_ = nullptr;
+    mapping_ = nullptr;
+}
+
+void OpusDecoder::close() {
+    releaseMemory();
+    channels_ = 0;
+    rate_ = 0;
+    streams_ = 0;
+    coupledStreams_ = 0;
+    readIndex_ = 0;
+    decodedCount_ = 0;
+    writePosition_ = 0;
+    position_ = 0;
+    VDN_LOG_INFO(kModule, "Closed Opus decoder.");
+}
+
+bool OpusDecoder::setPosition(int64_t position) {
+    position_ = position;
+    return true;
+}
+
+bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
+    if (packet.size == 0) {
+        return true;
+    }
+    if (readIndex_ == decodedCount_) {
+        if (packet.data == nullptr) {
+            return true;
+        }
+        readIndex_ = 0;
+        const auto size = static_cast<opus_int32>(std::min<uint32_t>(packet.size, INT32_MAX));
+        const int result =
+            channels_ == 1
+                ? opus_decode_float(static_cast<::OpusDecoder*>(state_), packet.data, size, pcm_,
+                                    static_cast<int>(maxFrameSamples_), 0)
+                : opus_multistream_decode_float(static_cast<OpusMSDecoder*>(state_), packet.data,
+                                                size, pcm_, static_cast<int>(maxFrameSamples_), 0);
+        if (result < 0) {
+            decodedCount_ = 0;
+            if (channels_ == 1) {
+                VDN_LOG_ERROR(kModule, "Failed to decode (single channel decoder)!");
+            } else {
+                VDN_LOG_ERROR(kModule, "Failed to decode (multichannel decoder)!");
+            }
+            return true;
+        }
+        decodedCount_ = static_cast<uint32_t>(result);
+        packet.data = nullptr;
+        return false;
+    }
+    const uint32_t n = std::min(buffer.samples() - writePosition_, decodedCount_ - readIndex_);
+    if (channels_ == 1) {
+        std::memcpy(buffer.channel(0) + writePosition_, pcm_ + readIndex_, n * sizeof(float));
+    } else {
+        for (uint32_t k = 0; k < channels_; ++k) {
+            float* out = buffer.channel(k) + writePosition_;
+            const float* in = pcm_ + static_cast<uint64_t>(readIndex_) * channels_ + k;
+            for (uint32_t i = 0; i < n; ++i) {
+                out[i] = in[static_cast<uint64_t>(i) * channels_];
+            }
+        }
+    }
+    writePosition_ += n;
+    readIndex_ += n;
+    if (writePosition_ == buffer.samples()) {
+        writePosition_ = 0;
+        full = true;
+        position_ += buffer.samples();
+        packet.pts = rescale(position_, Rational{1, static_cast<int32_t>(rate_)}, kNanoseconds);
+    }
+    return packet.data == nullptr;
+}
+
+} // namespace Veradin

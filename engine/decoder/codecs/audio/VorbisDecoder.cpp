@@ -1,0 +1,137 @@
+#include "decoder/codecs/audio/VorbisDecoder.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "logging/Log.h"
+#include "memory/Rational.h"
+
+namespace Veradin {
+
+namespace {
+constexpr const char* kModule = "Vorbis decoder";
+} // namespace
+
+bool VorbisDecoder::readHeaders(const StreamDescription& description) {
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    bool ok = true;
+    for (int i = 0; i < 3 && ok; ++i) {
+        ogg_packet packet{};
+        packet.packet = description.headers[i];
+        packet.bytes = description.headerSizes[i];
+        packet.b_o_s = i == 0 ? 1 : 0;
+        packet.packetno = i;
+        if (packet.packet == nullptr || packet.bytes == 0 ||
+            vorbis_synthesis_headerin(&info_, &comment, &packet) != 0) {
+            VDN_LOG_ERROR(kModule, "Failed to decode header number %d!", i);
+            ok = false;
+        }
+    }
+    vorbis_comment_clear(&comment);
+    return ok;
+}
+
+bool VorbisDecoder::open(const StreamDescription& description) {
+    if (description.codec != CODEC_VORBIS) {
+        VDN_LOG_ERROR(kModule, "Wrong codec used to encode the stream!");
+        return false;
+    }
+    vorbis_info_init(&info_);
+    infoReady_ = true;
+    if (!readHeaders(description)) {
+        clearLibraryState();
+        return false;
+    }
+    if (vorbis_synthesis_init(&dsp_, &info_) != 0) {
+        VDN_LOG_ERROR(kModule, "Failed to initialize vorbis dsp state!");
+        clearLibraryState();
+        return false;
+    }
+    dspReady_ = true;
+    if (vorbis_block_init(&dsp_, &block_) != 0) {
+        VDN_LOG_ERROR(kModule, "Failed to initialize vorbis block!");
+        clearLibraryState();
+        return false;
+    }
+    blockReady_ = true;
+    if (static_cast<uint32_t>(info_.channels) != description.channels) {
+        VDN_LOG_ERROR(kModule,
+                      "Channel count from header does not match channel count from stream.");
+        clearLibraryState();
+        return false;
+    }
+    channels_ = static_cast<uint32_t>(info_.channels);
+    rate_ = static_cast<uint32_t>(info_.rate);
+    position_ = 0;
+    writePosition_ = 0;
+    VDN_LOG_INFO(kModule, "Successfully initialized Vorbis decoder for track %u.", description.id);
+    return true;
+}
+
+void VorbisDecoder::clearLibraryState() {
+    if (blockReady_) {
+        vorbis_block_clear(&block_);
+    }
+    if (dspReady_) {
+        vorbis_dsp_clear(&dsp_);
+    }
+    if (infoReady_) {
+        vorbis_info_clear(&info_);
+    }
+    blockReady_ = dspReady_ = infoReady_ = false;
+}
+
+void VorbisDecoder::close() {
+    clearLibraryState();
+    channels_ = 0;
+    rate_ = 0;
+    writePosition_ = 0;
+    position_ = 0;
+    VDN_LOG_INFO(kModule, "Closed Vorbis decoder.");
+}
+
+bool VorbisDecoder::setPosition(int64_t position) {
+    position_ = position;
+    return true;
+}
+
+bool VorbisDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
+    float** pcm = nullptr;
+    const int pending = vorbis_synthesis_pcmout(&dsp_, &pcm);
+    if (pending > 0) {
+        const uint32_t n =
+            std::min(static_cast<uint32_t>(pending), buffer.samples() - writePosition_);
+        for (uint32_t k = 0; k < channels_; ++k) {
+            std::memcpy(buffer.channel(k) + writePosition_, pcm[k], n * sizeof(float));
+        }
+        vorbis_synthesis_read(&dsp_, static_cast<int>(n));
+        writePosition_ += n;
+        if (writePosition_ == buffer.samples()) {
+            writePosition_ = 0;
+            full = true;
+            position_ += buffer.samples();
+            packet.pts = rescale(position_, Rational{1, static_cast<int32_t>(rate_)}, kNanoseconds);
+            if (static_cast<uint32_t>(pending) > n) {
+                return false;
+            }
+        }
+    }
+    if (packet.data == nullptr || packet.size == 0) {
+        return true;
+    }
+    ogg_packet oggPacket{};
+    oggPacket.packet = const_cast<unsigned char*>(packet.data);
+    oggPacket.bytes = packet.size;
+    oggPacket.granulepos = -1;
+    oggPacket.packetno = -1;
+    packet.data = nullptr;
+    if (vorbis_synthesis(&block_, &oggPacket) != 0) {
+        VDN_LOG_ERROR(kModule, "Failed to perform synthesis!");
+    } else if (vorbis_synthesis_blockin(&dsp_, &block_) != 0) {
+        VDN_LOG_ERROR(kModule, "Failed to send package to the decoding");
+    }
+    return true;
+}
+
+} // namespace Veradin

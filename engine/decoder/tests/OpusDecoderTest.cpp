@@ -1,0 +1,238 @@
+#include <cmath>
+#include <gtest/gtest.h>
+#include <opus/opus.h>
+#include <vector>
+
+#include "LogCapture.h"
+#include "TestAllocators.h"
+#include "decoder/codecs/audio/OpusDecoder.h"
+
+using namespace Veradin;
+
+namespace {
+
+constexpr const char* kModule = "Opus decoder";
+
+std::vector<uint8_t> opusHead(uint8_t channels, uint8_t family, uint8_t streams, uint8_t coupled,
+                              std::vector<uint8_t> mapping, uint32_t inputRate = 48000) {
+    std::vector<uint8_t> h = {'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, channels, 0x38, 1};
+    for (int i = 0; i < 4; ++i) {
+        h.push_back(static_cast<uint8_t>(inputRate >> (8 * i)));
+    }
+    h.push_back(0);
+    h.push_back(0);
+    h.push_back(family);
+    if (family != 0 || !mapping.empty()) {
+        h.push_back(streams);
+        h.push_back(coupled);
+        h.insert(h.end(), mapping.begin(), mapping.end());
+    }
+    return h;
+}
+
+StreamDescription describe(std::vector<uint8_t>& header, uint32_t channels, uint32_t rate = 48000) {
+    StreamDescription d{};
+    d.codec = CODEC_OPUS;
+    d.mediaType = MEDIA_AUDIO;
+    d.id = 3;
+    d.headers[0] = header.data();
+    d.headerSizes[0] = static_cast<uint32_t>(header.size());
+    d.rate = rate;
+    d.channels = channels;
+    return d;
+}
+
+// One packet of `samples` samples of a 1 kHz tone, coded by libopus.
+std::vector<uint8_t> encodeTone(int channels, int samples) {
+    int error = 0;
+    OpusEncoder* encoder = opus_encoder_create(48000, channels, OPUS_APPLICATION_AUDIO, &error);
+    EXPECT_EQ(error, OPUS_OK);
+    if (samples == 5760) {
+        opus_encoder_ctl(encoder, OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_120_MS));
+    }
+    std::vector<float> pcm(static_cast<size_t>(samples) * channels);
+    for (int i = 0; i < samples; ++i) {
+        for (int k = 0; k < channels; ++k) {
+            pcm[i * channels + k] = 0.3f * std::sin(2 * M_PI * 1000 * i / 48000.0);
+        }
+    }
+    std::vector<uint8_t> out(4000);
+    const int n = opus_encode_float(encoder, pcm.data(), samples, out.data(), 4000);
+    EXPECT_GT(n, 0);
+    out.resize(n > 0 ? n : 0);
+    opus_encoder_destroy(encoder);
+    return out;
+}
+
+TEST(OpusDecoderTest, HeaderTable) {
+    const struct {
+        const char* what;
+        std::vector<uint8_t> header;
+        uint32_t channels;
+        bool opens;
+        const char* error;
+    } cases[] = {
+        {"family 255, 4 uncoupled streams", opusHead(4, 255, 4, 0, {0, 1, 2, 3}), 4, true, nullptr},
+        {"family 255 with a coupled stream", opusHead(4, 255, 4, 1, {0, 1, 2, 3}), 4, false,
+         "Invalid header!"},
+        {"family 255 with fewer streams", opusHead(4, 255, 3, 0, {0, 1, 2, 2}), 4, false,
+         "Encoded stream reported less channels than expected!"},
+        {"stereo family 0 of 19 bytes", opusHead(2, 0, 0, 0, {}), 2, false, "Invalid header!"},
+        {"stereo family 0 with a table", opusHead(2, 0, 1, 1, {0, 1}), 2, true, nullptr},
+        {"family 0 with 3 channels", opusHead(3, 0, 1, 1, {0, 1, 2}), 3, false, "Invalid header!"},
+        {"family 1, 6 channels, 4 streams, 2 coupled", opusHead(6, 1, 4, 2, {0, 4, 1, 2, 3, 5}), 6,
+         true, nullptr},
+        {"family 1 with more coupled than streams", opusHead(2, 1, 1, 2, {0, 1}), 2, false,
+         "Invalid header!"},
+        {"family 1 mapping past the streams", opusHead(2, 1, 1, 0, {0, 1}), 2, false,
+         "Failed do initialize multichannel decoder."},
+        {"mono family 255 without its table", opusHead(1, 255, 0, 0, {}), 1, false,
+         "Invalid header!"},
+        {"mono family 0", opusHead(1, 0, 0, 0, {}), 1, true, nullptr},
+        {"input rate 8000 is only information", opusHead(1, 0, 0, 0, {}, 8000), 1, true, nullptr},
+        {"no channels", opusHead(0, 0, 0, 0, {}), 0, false, "Invalid header!"},
+        {"truncated", std::vector<uint8_t>{'O', 'p', 'u', 's', 'H', 'e', 'a', 'd', 1, 1}, 1, false,
+         "Invalid header!"},
+        {"wrong magic", std::vector<uint8_t>(19, 'x'), 1, false, "Invalid header!"},
+        {"empty", std::vector<uint8_t>{}, 1, false, "Empty header!"},
+        {"channel count differs", opusHead(1, 0, 0, 0, {}), 2, false,
+         "Number of channels read from Opus header is different than read from the stream!"},
+    };
+    for (const auto& c : cases) {
+        VeradinTest::LogCapture log;
+        VeradinTest::FailingAllocator allocator(100);
+        Veradin::OpusDecoder decoder(allocator);
+        std::vector<uint8_t> header = c.header;
+        StreamDescription d = describe(header, c.channels);
+        if (header.empty()) {
+            d.headers[0] = nullptr;
+        }
+        EXPECT_EQ(decoder.open(d), c.opens) << c.what;
+        if (c.error != nullptr) {
+            EXPECT_TRUE(log.contains("ERROR", kModule, c.error)) << c.what;
+        } else {
+            EXPECT_TRUE(
+                log.contains("INFO", kModule, "Successfully initialized Opus decoder for track 3."))
+                << c.what;
+        }
+        decoder.close();
+        EXPECT_EQ(allocator.live(), 0) << c.what;
+        EXPECT_TRUE(log.contains("INFO", kModule, "Closed Opus decoder.")) << c.what;
+    }
+}
+
+TEST(OpusDecoderTest, RefusesWrongCodecAndRatesOtherThan48k) {
+    VeradinTest::LogCapture log;
+    VeradinTest::FailingAllocator allocator(100);
+    std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
+    Veradin::OpusDecoder wrongCodec(allocator);
+    StreamDescription d = describe(header, 1);
+    d.codec = CODEC_VORBIS;
+    EXPECT_FALSE(wrongCodec.open(d));
+    EXPECT_TRUE(log.contains("ERROR", kModule, "Wrong codec used to encode the stream!"));
+    wrongCodec.close();
+    Veradin::OpusDecoder wrongRate(allocator);
+    d = describe(header, 1, 44100);
+    EXPECT_FALSE(wrongRate.open(d));
+    EXPECT_TRUE(log.contains("ERROR", kModule,
+                             "Opus does not support sampling rate of 44100d, supported rate is "
+                             "48000."));
+    wrongRate.close();
+    EXPECT_EQ(allocator.live(), 0);
+}
+
+// Each internal allocation in turn is refused: open fails and nothing leaks,
+// until there is enough memory for all of them.
+TEST(OpusDecoderTest, EveryFailedAllocationFailsOpenWithoutLeaks) {
+    for (const uint8_t channels : {1, 4}) {
+        std::vector<uint8_t> header =
+            channels == 1 ? opusHead(1, 0, 0, 0, {}) : opusHead(4, 255, 4, 0, {0, 1, 2, 3});
+        bool opened = false;
+        for (int budget = 0; !opened && budget < 10; ++budget) {
+            VeradinTest::LogCapture log;
+            VeradinTest::FailingAllocator allocator(budget);
+            Veradin::OpusDecoder decoder(allocator);
+            opened = decoder.open(describe(header, channels));
+            EXPECT_EQ(opened, budget == 3) << budget;
+            decoder.close();
+            EXPECT_EQ(allocator.live(), 0);
+        }
+        EXPECT_TRUE(opened);
+    }
+}
+
+TEST(OpusDecoderTest, TwentyMillisecondPacketDecodesThenCopies) {
+    VeradinTest::LogCapture log;
+    VeradinTest::FailingAllocator allocator(100);
+    Veradin::OpusDecoder decoder(allocator);
+    std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
+    ASSERT_TRUE(decoder.open(describe(header, 1)));
+    AudioBuffer buffer(&allocator);
+    ASSERT_TRUE(buffer.allocate(1, 4096));
+    Packet p{};
+    bool full = false;
+    const std::vector<uint8_t> tone = encodeTone(1, 960);
+    p.data = tone.data();
+    p.size = static_cast<uint32_t>(tone.size());
+    EXPECT_FALSE(decoder.decode(p, buffer, full));
+    EXPECT_EQ(p.data, nullptr);
+    EXPECT_TRUE(decoder.decode(p, buffer, full));
+    EXPECT_FALSE(full);
+    // 960 samples landed at the start, the rest of the buffer is untouched.
+    double energy = 0;
+    for (int i = 480; i < 960; ++i) {
+        energy += buffer.channel(0)[i] * buffer.channel(0)[i];
+    }
+    EXPECT_GT(energy / 480, 0.01);
+    EXPECT_EQ(buffer.channel(0)[960], 0.0f);
+    buffer.release();
+    decoder.close();
+}
+
+// A 120 ms packet (the longest Opus allows) decodes whole and fills a
+// buffer stamped with its end time.
+TEST(OpusDecoderTest, LongestPacketFitsAndFillsABuffer) {
+    VeradinTest::LogCapture log;
+    VeradinTest::FailingAllocator allocator(100);
+    Veradin::OpusDecoder decoder(allocator);
+    std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
+    ASSERT_TRUE(decoder.open(describe(header, 1)));
+    AudioBuffer buffer(&allocator);
+    ASSERT_TRUE(buffer.allocate(1, 4096));
+    const std::vector<uint8_t> tone = encodeTone(1, 5760);
+    Packet p{};
+    p.data = tone.data();
+    p.size = static_cast<uint32_t>(tone.size());
+    bool full = false;
+    EXPECT_FALSE(decoder.decode(p, buffer, full));
+    // The payload is taken, so the packet counts as consumed; the samples
+    // past this buffer wait for the next packet's calls.
+    EXPECT_TRUE(decoder.decode(p, buffer, full));
+    EXPECT_TRUE(full);
+    EXPECT_EQ(p.pts, 85333333);
+    EXPECT_EQ(log.count("ERROR"), 0u);
+    buffer.release();
+    decoder.close();
+}
+
+TEST(OpusDecoderTest, GarbagePacketIsLoggedAndConsumed) {
+    VeradinTest::LogCapture log;
+    VeradinTest::FailingAllocator allocator(100);
+    Veradin::OpusDecoder decoder(allocator);
+    std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
+    ASSERT_TRUE(decoder.open(describe(header, 1)));
+    AudioBuffer buffer(&allocator);
+    ASSERT_TRUE(buffer.allocate(1, 4096));
+    // Code 3 with a frame count of 0 is invalid.
+    const uint8_t bad[] = {0x03, 0x00};
+    Packet p{};
+    p.data = bad;
+    p.size = sizeof bad;
+    bool full = false;
+    EXPECT_TRUE(decoder.decode(p, buffer, full));
+    EXPECT_TRUE(log.contains("ERROR", kModule, "Failed to decode (single channel decoder)!"));
+    buffer.release();
+    decoder.close();
+}
+
+} // namespace
