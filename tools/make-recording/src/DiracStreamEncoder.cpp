@@ -90,6 +90,7 @@ std::vector<Packet> DiracStreamEncoder::encodeAll(int64_t startUnits, int64_t un
     ctx->pix_fmt = AV_PIX_FMT_YUV420P;
     ctx->time_base = AVRational{static_cast<int>(format_.fpsDen), static_cast<int>(format_.fpsNum)};
     ctx->framerate = AVRational{static_cast<int>(format_.fpsNum), static_cast<int>(format_.fpsDen)};
+    // Lower rates blur the index cells of small pictures beyond reading.
     ctx->bit_rate = 1500000;
     ctx->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (avcodec_open2(ctx, codec, nullptr) < 0) {
