@@ -106,3 +106,9 @@ veradin_add_recording(mkv-no-tags.mkv ARGS --audio vorbis --channels 2 --no-tags
 veradin_add_recording(mkv-untargeted-tags.mkv
   ARGS --audio vorbis --video vp8 --untargeted-tags ROOM=Sala_3,COURT=SR --untargeted-tags A=1,B=2,C=3
   CHECK --duration 2 --audio vorbis,44100,1 --video vp8,${V160})
+
+# --- Longer files, coded in full (no repetition): positions stay readable for seek tests ----
+veradin_add_recording(seek-theora-vorbis-30s.ogg ARGS --audio vorbis --channels 2 --video theora --duration 30
+  CHECK --duration 30 --audio vorbis,44100,2 --video theora,${V160} --tones --pictures)
+veradin_add_recording(seek-vp8-opus-30s.mkv ARGS --audio opus --channels 2 --video vp8 --duration 30
+  CHECK --duration 30 --audio opus,48000,2 --video vp8,${V160} --tones --pictures)
