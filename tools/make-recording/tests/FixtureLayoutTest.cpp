@@ -96,20 +96,18 @@ TEST(OggFixture, LostPageLeavesOneGapInTheAudioPageSequence) {
         gaps += audio[i].sequence - audio[i - 1].sequence - 1;
     }
     EXPECT_EQ(gaps, 1);
-    for (const auto& p : pagesOf(OggPageScanner::scan(kDir + "/ogg-lost-page.ogg"), 100))
-        EXPECT_FALSE(&p == nullptr);
 }
 
 TEST(OggFixture, SmallPagesSplitPacketsAcrossPages) {
     const auto pages = OggPageScanner::scan(kDir + "/ogg-small-pages.ogg");
-    size_t continued = 0, largestData = 0;
-    for (size_t i = 0; i < pages.size(); ++i) {
-        continued += pages[i].continued();
-        if (pages[i].granule > 0)
-            largestData = std::max(largestData, pages[i].body.size());
+    size_t continued = 0, largest = 0;
+    for (const auto& p : pages) {
+        continued += p.continued();
+        largest = std::max(largest, p.body.size());
     }
     EXPECT_GT(continued, 10u);
-    EXPECT_LT(largestData, 500u);
+    // 200 bytes at most, or one lacing segment where a segment alone is larger.
+    EXPECT_LE(largest, 255u);
 }
 
 TEST(OggFixture, ChainedFileStartsASecondLinkAfterTheFirstEnds) {
