@@ -53,13 +53,6 @@ std::vector<std::string> split(const std::string& s, char sep) {
 
 } // namespace
 
-const char* codecName(Codec codec) {
-    for (const auto& c : kCodecs)
-        if (c.codec == codec)
-            return c.name;
-    return "?";
-}
-
 bool isVideoCodec(Codec codec) {
     return codec == Codec::Theora || codec == Codec::Dirac || codec == Codec::Vp8 ||
            codec == Codec::Vp9;

@@ -67,7 +67,6 @@ struct Options {
     Container effectiveContainer() const;
 };
 
-const char* codecName(Codec codec);
 bool isVideoCodec(Codec codec);
 
 } // namespace MakeRecording
