@@ -1,5 +1,7 @@
 #include "PacketSequence.h"
 
+#include <algorithm>
+
 namespace MakeRecording {
 
 PacketSequence::PacketSequence(std::vector<Packet> base, int64_t baseUnits, int64_t totalUnits,
@@ -44,13 +46,14 @@ void PacketSequence::advance() {
     if (++index_ == base_.size()) {
         index_ = 0;
         ++repetition_;
-        if (repetition_ * baseUnits_ >= total_) {
+        // The last repetition runs on into the next one for the decoder delay, if there is one.
+        if (repetition_ * baseUnits_ >= total_ + tail_) {
             end_ = true;
             return;
         }
         // Fixed-length codecs continue on a grid of whole repetitions.
         if (!base_.front().vorbisBlockSize)
-            nextPts_ = start_ + repetition_ * baseUnits_;
+            nextPts_ = std::max(nextPts_, start_ + repetition_ * baseUnits_);
     }
     load();
 }

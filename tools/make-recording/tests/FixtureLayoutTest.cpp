@@ -88,6 +88,23 @@ TEST(OggFixture, CourtroomSpeexClaimsOneChannelAndFramesThirteen) {
     }
 }
 
+TEST(OggFixture, RepeatedSegmentsKeepGranulesRising) {
+    // Ten minutes made of a 4-second segment: granules rise steadily to the full length.
+    const auto audio = pagesOf(OggPageScanner::scan(kDir + "/speex-courtroom-13ch-10min.ogg"), 1);
+    int64_t previous = 0;
+    size_t dataPages = 0;
+    for (const auto& p : audio) {
+        if (p.granule <= 0)
+            continue;
+        EXPECT_GT(p.granule, previous);
+        EXPECT_LE(p.granule - previous, 16000 / 2 + 320) << "no jump beyond one page";
+        previous = p.granule;
+        ++dataPages;
+    }
+    EXPECT_EQ(previous, 600 * 16000);
+    EXPECT_GT(dataPages, 1000u);
+}
+
 TEST(OggFixture, LostPageLeavesOneGapInTheAudioPageSequence) {
     const auto audio = pagesOf(OggPageScanner::scan(kDir + "/ogg-lost-page.ogg"), 1);
     int gaps = 0;

@@ -6,6 +6,10 @@ set(V160 160,120,25/1)
 # --- Ogg: one file per codec mapping ---------------------------------------------------------
 veradin_add_recording(speex-mono.ogg ARGS --audio speex
   CHECK --duration 2 --audio speex,16000,1 --tones)
+veradin_add_recording(speex-narrowband-8k.ogg ARGS --audio speex --rate 8000
+  CHECK --duration 2 --audio speex,8000,1 --tones)
+veradin_add_recording(speex-ultrawideband-32k.ogg ARGS --audio speex --rate 32000
+  CHECK --duration 2 --audio speex,32000,1 --tones)
 veradin_add_recording(speex-courtroom-13ch.ogg ARGS --audio speex --channels 13
   CHECK --duration 2 --audio speex,16000,1 --no-decode --courtroom-speex 13)
 veradin_add_recording(speex-courtroom-13ch-serial2.ogg ARGS --audio speex --channels 13 --audio-id 2

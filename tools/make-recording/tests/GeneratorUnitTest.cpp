@@ -57,6 +57,14 @@ TEST(PacketSequence, RepetitionTilesTheTimeLineAndTracksKeyframes) {
     EXPECT_EQ(w.lastKeyframe, (std::vector<int64_t>{50, 50, 70, 70, 90, 90, 110, 110, 130, 130}));
 }
 
+TEST(PacketSequence, RepetitionRunsOnForTheDecoderDelay) {
+    // 80 units from a 40-unit base; a delay of 5 needs one packet of a third repetition.
+    PacketSequence seq(fixedPackets(5, 10, 1), 40, 80, 0, 5);
+    const Written w = drain(seq);
+    EXPECT_EQ(w.pts, (std::vector<int64_t>{0, 10, 20, 30, 40, 50, 60, 70, 80}));
+    EXPECT_EQ(w.payload.back(), 0);
+}
+
 TEST(PacketSequence, VorbisDurationsFollowThePreviousBlockAcrossRepetitions) {
     std::vector<Packet> base;
     for (uint32_t block : {256u, 2048u, 256u}) {
