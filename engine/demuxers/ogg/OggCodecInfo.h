@@ -1,0 +1,42 @@
+#pragma once
+
+#include <cstdint>
+#include <ogg/ogg.h>
+
+#include "demuxers/StreamDescription.h"
+#include "memory/Allocator.h"
+
+namespace Veradin {
+
+struct OggStream;
+
+// What the Ogg demuxer knows of one codec: how its first packet identifies
+// it, how many header packets it has, how they fill the description, and how
+// granule positions become timestamps and keyframe marks.
+struct OggCodecInfo {
+    // Parses header packet `packet.packetno` (0: identification, 1:
+    // comments; later ones are only stored). False rejects the stream.
+    using HeaderFunction = bool (*)(OggStream& stream, StreamDescription& description,
+                                    const ogg_packet& packet, Allocator& allocator);
+    // A granule position as a time-base count; also gives the decoding time
+    // and whether the packet is a keyframe.
+    using GranuleFunction = int64_t (*)(const OggStream& stream, int64_t granule, int64_t* dts,
+                                        bool* keyframe);
+    // Whether a packet without granule position starts a keyframe.
+    using KeyframeTest = bool (*)(const uint8_t* data, uint32_t size);
+
+    const char* displayName;
+    const uint8_t* magic;
+    uint32_t magicLength;
+    bool granuleIsSampleCount;
+    uint32_t headerPackets;
+    HeaderFunction header;
+    GranuleFunction granule;
+    KeyframeTest keyframe;
+};
+
+// The supported codecs in identification order.
+const OggCodecInfo* oggCodecTable();
+uint32_t oggCodecCount();
+
+} // namespace Veradin

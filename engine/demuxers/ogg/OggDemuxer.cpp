@@ -1,0 +1,710 @@
+#include "demuxers/ogg/OggDemuxer.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "demuxers/ogg/OggCodecInfo.h"
+#include "logging/Log.h"
+#include "memory/Rational.h"
+
+namespace Veradin {
+
+namespace {
+
+constexpr const char* kModule = "Ogg demuxer";
+constexpr uint32_t kBlockSize = 8192;
+constexpr int64_t kHalfSecond = 500000000;
+// The largest possible Ogg page: 27 header bytes, 255 lacing values and
+// 255 segments of 255 bytes.
+constexpr int64_t kMaxPageSize = 27 + 255 + 255 * 255;
+
+int64_t saturatingAdd(int64_t a, int64_t b) {
+    int64_t sum;
+    if (__builtin_add_overflow(a, b, &sum)) {
+        return b > 0 ? INT64_MAX : INT64_MIN;
+    }
+    return sum;
+}
+
+int64_t saturatingSub(int64_t a, int64_t b) {
+    int64_t difference;
+    if (__builtin_sub_overflow(a, b, &difference)) {
+        return b > 0 ? INT64_MIN : INT64_MAX;
+    }
+    return difference;
+}
+
+} // namespace
+
+OggDemuxer::OggDemuxer(Allocator* allocator)
+    : Demuxer("ogg"), allocator_(allocator), streams_(allocator) {
+    ogg_sync_init(&sync_);
+}
+
+OggDemuxer::~OggDemuxer() {
+    close();
+    ogg_sync_clear(&sync_);
+}
+
+bool OggDemuxer::probe(const uint8_t* bytes, uint32_t length) {
+    return length >= 6 && std::memcmp(bytes, "OggS", 4) == 0 && bytes[4] == 0 && bytes[5] <= 7;
+}
+
+bool OggDemuxer::readMore(ogg_sync_state& sync) {
+    char* buffer = ogg_sync_buffer(&sync, kBlockSize);
+    if (buffer == nullptr) {
+        return false;
+    }
+    const int64_t got = input_->read(buffer, kBlockSize);
+    if (got <= 0) {
+        return false;
+    }
+    ogg_sync_wrote(&sync, static_cast<long>(got));
+    return true;
+}
+
+bool OggDemuxer::nextPage(ogg_sync_state& sync, ogg_page& page) {
+    for (;;) {
+        const int result = ogg_sync_pageout(&sync, &page);
+        if (result == 1) {
+            ++pagesRead_;
+            return true;
+        }
+        if (result == 0 && !readMore(sync)) {
+            return false;
+        }
+    }
+}
+
+bool OggDemuxer::nextPageOfSerial(ogg_sync_state& sync, ogg_page& page, uint32_t serial) {
+    for (;;) {
+        const long result = ogg_sync_pageseek(&sync, &page);
+        if (result > 0) {
+            ++pagesRead_;
+            if (static_cast<uint32_t>(ogg_page_serialno(&page)) == serial) {
+                return true;
+            }
+        } else if (result == 0 && !readMore(sync)) {
+            return false;
+        }
+    }
+}
+
+int64_t OggDemuxer::pageEndOffset(const ogg_sync_state& sync) {
+    const int64_t position = input_->tell();
+    return position < 0 ? -1 : position - (sync.fill - sync.returned);
+}
+
+int32_t OggDemuxer::findStream(uint32_t serial) const {
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        if (streams_[i].serial == serial) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+int64_t OggDemuxer::granuleToTime(const OggStream& stream, int64_t granule) const {
+    return rescale(stream.codec->granule(stream, granule, nullptr, nullptr), stream.timeBase,
+                   kNanoseconds);
+}
+
+int64_t OggDemuxer::toStreamUnits(const OggStream& stream, int64_t time) const {
+    return rescale(std::max<int64_t>(time, 0), kNanoseconds, stream.timeBase);
+}
+
+bool OggDemuxer::open(InputStream* input, StreamDescriptions& streams) {
+    input_ = input;
+    current_ = -1;
+    skipHeaders_ = true;
+    startTime_ = endTime_ = -1;
+    ogg_sync_reset(&sync_);
+    const uint32_t base = streams.count();
+    descriptionBase_ = base;
+
+    ogg_page page;
+    if (!identifyStreams(streams, page)) {
+        failOpen(streams, base);
+        return false;
+    }
+    if (streams_.count() == 0) {
+        VDN_LOG_WARNING(kModule, "Failed to find any stream in a file!");
+        failOpen(streams, base);
+        return false;
+    }
+    int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+    if (index >= 0 && !collectHeaders(index, streams, page)) {
+        VDN_LOG_WARNING(kModule, "Failed to put data page - out of memory?");
+        failOpen(streams, base);
+        return false;
+    }
+    VDN_LOG_DEBUG(kModule, "Found %u logical streams.", streams_.count());
+
+    for (;;) {
+        bool missing = false;
+        for (uint32_t i = 0; i < streams_.count(); ++i) {
+            missing = missing || streams_[i].headerCount < streams_[i].codec->headerPackets;
+        }
+        if (!missing) {
+            break;
+        }
+        if (!nextPage(sync_, page)) {
+            VDN_LOG_ERROR(kModule, "Failed to read data! Can't decode this stream!");
+            failOpen(streams, base);
+            return false;
+        }
+        index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+        if (index >= 0 && !collectHeaders(index, streams, page)) {
+            VDN_LOG_WARNING(kModule, "Failed to put data page - out of memory?");
+            failOpen(streams, base);
+            return false;
+        }
+    }
+
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        if (!setUpDurationCalculator(streams_[i].duration, streams[base + i])) {
+            VDN_LOG_ERROR(kModule, "Failed to parse headers of the stream #%u",
+                          streams[base + i].id);
+            failOpen(streams, base);
+            return false;
+        }
+    }
+    if (!computeStartAndEnd(streams, base)) {
+        VDN_LOG_ERROR(kModule, "Failed to calculate stream's duration!");
+        failOpen(streams, base);
+        return false;
+    }
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        streams_[i].nextPts = streams_[i].nextDts = toStreamUnits(streams_[i], startTime_);
+    }
+    return true;
+}
+
+bool OggDemuxer::identifyStreams(StreamDescriptions& streams, ogg_page& page) {
+    for (;;) {
+        if (!nextPage(sync_, page)) {
+            VDN_LOG_ERROR(kModule, "Failed to read data page before all streams are identified!");
+            return false;
+        }
+        if (!ogg_page_bos(&page)) {
+            return true;
+        }
+        const auto serial = static_cast<uint32_t>(ogg_page_serialno(&page));
+        VDN_LOG_DEBUG(kModule, "Found new logical stream with serialno #%d",
+                      ogg_page_serialno(&page));
+        OggStream stream;
+        std::memset(&stream, 0, sizeof stream);
+        StreamDescription description;
+        std::memset(&description, 0, sizeof description);
+        stream.serial = serial;
+        description.id = serial;
+        if (ogg_stream_init(&stream.state, ogg_page_serialno(&page)) != 0) {
+            VDN_LOG_ERROR(kModule, "Failed to initialize stream! Out of memory?");
+            return false;
+        }
+        // A repeated serial number cannot be told apart from the first one.
+        if (findStream(serial) < 0 && readBosPacket(stream, description, page)) {
+            if (streams_.push(stream)) {
+                if (streams.push(description)) {
+                    continue;
+                }
+                streams_.pop();
+            }
+            ogg_stream_clear(&stream.state);
+            description.release(*allocator_, true);
+            VDN_LOG_ERROR(kModule, "Failed to initialize stream! Out of memory?");
+            return false;
+        }
+        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", serial);
+        ogg_stream_clear(&stream.state);
+        description.release(*allocator_, true);
+    }
+}
+
+bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description, ogg_page& page) {
+    ogg_packet packet;
+    if (ogg_stream_pagein(&stream.state, &page) < 0 ||
+        ogg_stream_packetpeek(&stream.state, &packet) <= 0) {
+        VDN_LOG_ERROR(kModule, "Failed to read BOS packet for the stream #%u! Stream corrupted?",
+                      stream.serial);
+        return false;
+    }
+    const OggCodecInfo* table = oggCodecTable();
+    for (uint32_t i = 0; i < oggCodecCount(); ++i) {
+        const OggCodecInfo& codec = table[i];
+        if (packet.bytes < static_cast<long>(codec.magicLength) ||
+            std::memcmp(packet.packet, codec.magic, codec.magicLength) != 0) {
+            continue;
+        }
+        VDN_LOG_INFO(kModule, "Stream #%u contains %s data.", stream.serial, codec.displayName);
+        stream.codec = &codec;
+        if (!codec.header(stream, description, packet, *allocator_)) {
+            return false;
+        }
+        if (description.mediaType == MEDIA_AUDIO) {
+            stream.timeBase = Rational{1, static_cast<int32_t>(description.rate)};
+        } else {
+            stream.timeBase = Rational{static_cast<int32_t>(description.channels),
+                                       static_cast<int32_t>(description.rate)};
+        }
+        return true;
+    }
+    VDN_LOG_WARNING(kModule, "Stream #%u contains unsupported data.", stream.serial);
+    return false;
+}
+
+bool OggDemuxer::collectHeaders(int32_t index, StreamDescriptions& streams, ogg_page& page) {
+    OggStream& stream = streams_[static_cast<uint32_t>(index)];
+    StreamDescription& description = streams[descriptionBase_ + static_cast<uint32_t>(index)];
+    if (ogg_stream_pagein(&stream.state, &page) < 0) {
+        return false;
+    }
+    while (stream.headerCount < stream.codec->headerPackets) {
+        ogg_packet packet;
+        const int result = ogg_stream_packetout(&stream.state, &packet);
+        if (result == 0) {
+            break;
+        }
+        if (result < 0) {
+            continue;
+        }
+        const auto size = static_cast<uint32_t>(packet.bytes);
+        auto* copy = static_cast<uint8_t*>(allocator_->allocate(std::max<uint32_t>(size, 1), 16));
+        if (copy == nullptr) {
+            VDN_LOG_FATAL(kModule,
+                          "Failed to allocate memory for the header packet! Out of memory?");
+            return false;
+        }
+        std::memcpy(copy, packet.packet, size);
+        description.headers[stream.headerCount] = copy;
+        description.headerSizes[stream.headerCount] = size;
+        ++stream.headerCount;
+        if (packet.packetno != 0 &&
+            !stream.codec->header(stream, description, packet, *allocator_)) {
+            VDN_LOG_ERROR(kModule, "Failed to parse %u header packet!", stream.headerCount);
+            return false;
+        }
+    }
+    return true;
+}
+
+void OggDemuxer::failOpen(StreamDescriptions& streams, uint32_t base) {
+    releaseDescriptions(&streams[0] + base, streams.count() - base, *allocator_, true);
+    streams.resize(base);
+    clearStreams();
+    ogg_sync_reset(&sync_);
+    startTime_ = endTime_ = -1;
+}
+
+void OggDemuxer::clearStreams() {
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        ogg_stream_clear(&streams_[i].state);
+    }
+    streams_.clear();
+    current_ = -1;
+}
+
+bool OggDemuxer::computeStartAndEnd(const StreamDescriptions& streams, uint32_t base) {
+    const int64_t position = input_->tell();
+    const int64_t size = input_->size();
+    if (size < 0) {
+        VDN_LOG_ERROR(kModule, "Failed to calculate file size!");
+        return false;
+    }
+    if (!input_->seek(0)) {
+        VDN_LOG_ERROR(kModule, "Failed to seek to the beginning of the file!");
+        return false;
+    }
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    int64_t start = -1;
+    int64_t end = -1;
+    bool computed = computeStart(streams, base, sync, start) && computeEnd(sync, size, end);
+    ogg_sync_clear(&sync);
+    if (computed && end < start) {
+        VDN_LOG_WARNING(kModule, "Calculated start position is greater than end position; can't "
+                                 "determine file duration.");
+        start = end = -1;
+    }
+    if (position < 0 || !input_->seek(static_cast<uint64_t>(position))) {
+        VDN_LOG_WARNING(kModule, "Failed to revert back to the original file position!");
+        return false;
+    }
+    startTime_ = start;
+    endTime_ = end;
+    return computed;
+}
+
+bool OggDemuxer::computeStart(const StreamDescriptions& streams, uint32_t base,
+                              ogg_sync_state& sync, int64_t& start) {
+    uint64_t audioMask = 0;
+    for (uint32_t i = 0; i < streams_.count() && i < 64; ++i) {
+        if (streams[base + i].mediaType == MEDIA_AUDIO) {
+            audioMask |= uint64_t{1} << i;
+        }
+    }
+    int32_t chosen = -1;
+    ogg_stream_state state;
+    PacketDurationCalculator calculator;
+    int64_t firstGranule = -1;
+    int64_t sum = 0;
+    uint32_t counted = 1;
+    bool failed = false;
+    ogg_page page;
+    while (firstGranule < 0 && !failed && nextPage(sync, page)) {
+        if (ogg_page_bos(&page)) {
+            continue;
+        }
+        const int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+        if (index < 0) {
+            continue;
+        }
+        if (chosen < 0) {
+            if (audioMask != 0 && (index >= 64 || (audioMask >> index & 1) == 0)) {
+                continue;
+            }
+            if (ogg_stream_init(&state, ogg_page_serialno(&page)) != 0) {
+                return false;
+            }
+            chosen = index;
+            calculator = streams_[static_cast<uint32_t>(index)].duration;
+        }
+        if (index != chosen) {
+            continue;
+        }
+        if (ogg_stream_pagein(&state, &page) < 0) {
+            failed = true;
+            break;
+        }
+        const OggStream& stream = streams_[static_cast<uint32_t>(chosen)];
+        ogg_packet packet;
+        int result;
+        // The identification packet sits on the skipped first page; the
+        // other header packets come first here.
+        while ((result = ogg_stream_packetout(&state, &packet)) != 0) {
+            if (result < 0) {
+                continue;
+            }
+            if (counted < stream.headerCount) {
+                ++counted;
+                continue;
+            }
+            if (packet.granulepos != -1) {
+                firstGranule = packet.granulepos;
+                break;
+            }
+            sum += packetDuration(calculator, packet.packet, static_cast<uint32_t>(packet.bytes));
+        }
+    }
+    if (chosen >= 0) {
+        ogg_stream_clear(&state);
+    }
+    if (failed) {
+        return false;
+    }
+    if (firstGranule < 0) {
+        VDN_LOG_ERROR(kModule, "Failed to calculate start position in the file!");
+        return false;
+    }
+    const OggStream& stream = streams_[static_cast<uint32_t>(chosen)];
+    int64_t count = stream.codec->granule(stream, firstGranule, nullptr, nullptr);
+    if (streams[base + static_cast<uint32_t>(chosen)].codec == CODEC_SPEEX) {
+        count = saturatingAdd(count, stream.duration.lookahead);
+    }
+    start = rescale(std::max<int64_t>(saturatingSub(count, sum), 0), stream.timeBase, kNanoseconds);
+    if (start < 0) {
+        VDN_LOG_ERROR(kModule, "Failed to calculate start position in the file!");
+        return false;
+    }
+    if (start < kHalfSecond) {
+        start = 0;
+    }
+    return true;
+}
+
+bool OggDemuxer::computeEnd(ogg_sync_state& sync, int64_t size, int64_t& end) {
+    int64_t position = size;
+    int64_t maximum = -1;
+    do {
+        // Each step reads its new block and the pages reaching into the
+        // block read before, so a file without usable pages costs one pass.
+        const int64_t limit = position == size ? size : position + kMaxPageSize;
+        position = std::max<int64_t>(position - kBlockSize, 0);
+        if (!input_->seek(static_cast<uint64_t>(position))) {
+            VDN_LOG_ERROR(kModule, "Failed to seek to the desired position!");
+            return false;
+        }
+        ogg_sync_reset(&sync);
+        ogg_page page;
+        while (nextPage(sync, page)) {
+            const int64_t granule = ogg_page_granulepos(&page);
+            if (granule > 0) {
+                const int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+                const int64_t time =
+                    index < 0 ? -1 : granuleToTime(streams_[static_cast<uint32_t>(index)], granule);
+                maximum = std::max(maximum, time);
+            }
+            if (pageEndOffset(sync) >= limit) {
+                break;
+            }
+        }
+    } while (maximum < 1 && position > 0);
+    if (maximum < 0) {
+        VDN_LOG_ERROR(kModule, "Failed to find the end position in the file!");
+        return false;
+    }
+    end = maximum;
+    return true;
+}
+
+void OggDemuxer::close() {
+    ogg_sync_clear(&sync_);
+    ogg_sync_init(&sync_);
+    input_ = nullptr;
+    clearStreams();
+    startTime_ = endTime_ = -1;
+}
+
+void OggDemuxer::setStreamEnabled(uint32_t id, bool enabled) {
+    const int32_t index = findStream(id);
+    if (index >= 0) {
+        streams_[static_cast<uint32_t>(index)].enabled = enabled;
+    }
+}
+
+bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
+    for (;;) {
+        while (current_ < 0) {
+            ogg_page page;
+            if (!nextPage(sync_, page)) {
+                return false;
+            }
+            const int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+            if (index < 0 || !streams_[static_cast<uint32_t>(index)].enabled) {
+                continue;
+            }
+            current_ = index;
+            if (ogg_stream_pagein(&streams_[static_cast<uint32_t>(index)].state, &page) < 0) {
+                return false;
+            }
+        }
+        OggStream& stream = streams_[static_cast<uint32_t>(current_)];
+        ogg_packet op;
+        int result;
+        while ((result = ogg_stream_packetout(&stream.state, &op)) < 0) {
+            // The lost samples or frames are unknown: time again from the
+            // next granule position rather than run early from here on.
+            stream.discontinuity = true;
+            stream.nextPts = stream.nextDts = -1;
+        }
+        if (result == 0) {
+            current_ = -1;
+            continue;
+        }
+        if (skipHeaders_ && op.packetno < stream.headerCount) {
+            continue;
+        }
+        packet.data = op.packet;
+        packet.size = static_cast<uint32_t>(op.bytes);
+        packet.duration = packetDuration(stream.duration, op.packet, packet.size);
+        packet.flags = 0;
+        if (op.granulepos == -1) {
+            if (stream.nextPts < 0 || stream.nextDts < 0) {
+                continue;
+            }
+            packet.pts = stream.nextPts;
+            packet.dts = stream.nextDts;
+            if (stream.codec->keyframe != nullptr &&
+                stream.codec->keyframe(op.packet, packet.size)) {
+                packet.flags |= PACKET_FLAG_KEYFRAME;
+            }
+        } else {
+            bool keyframe = false;
+            packet.pts = stream.codec->granule(stream, op.granulepos, &packet.dts, &keyframe);
+            if (keyframe && !stream.codec->granuleIsSampleCount) {
+                packet.flags |= PACKET_FLAG_KEYFRAME;
+            }
+        }
+        if (stream.discontinuity) {
+            packet.flags |= PACKET_FLAG_DISCONTINUITY;
+            stream.discontinuity = false;
+        }
+        stream.nextPts = saturatingAdd(packet.pts, packet.duration);
+        stream.nextDts = saturatingAdd(packet.dts, packet.duration);
+        id = stream.serial;
+        return true;
+    }
+}
+
+void OggDemuxer::resetStreams(bool atStart) {
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        OggStream& stream = streams_[i];
+        ogg_stream_reset(&stream.state);
+        stream.nextPts = stream.nextDts = atStart ? toStreamUnits(stream, startTime_) : -1;
+        stream.discontinuity = false;
+    }
+    current_ = -1;
+}
+
+bool OggDemuxer::seek(int64_t& position) {
+    if (position > endTime_) {
+        VDN_LOG_ERROR(kModule, "Seek position is past the file's duration!");
+        return false;
+    }
+    const int64_t size = input_->size();
+    if (size < 0) {
+        VDN_LOG_ERROR(kModule, "Failed to determine file's size for the seek operation!");
+        return false;
+    }
+    int64_t largestDistance = 0;
+    int32_t video = -1;
+    int32_t audio = -1;
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        const OggStream& stream = streams_[i];
+        if (!stream.enabled) {
+            continue;
+        }
+        if (stream.codec->granuleIsSampleCount) {
+            audio = audio < 0 ? static_cast<int32_t>(i) : audio;
+            continue;
+        }
+        const int64_t distance =
+            rescale((int64_t{1} << stream.granuleShift) - 1, stream.timeBase, kNanoseconds);
+        largestDistance = std::max(largestDistance, distance);
+        video = video < 0 ? static_cast<int32_t>(i) : video;
+    }
+    const int64_t target = std::max(saturatingSub(position, largestDistance), startTime_);
+    const int32_t bisection = video >= 0 ? video : audio;
+    if (bisection < 0) {
+        VDN_LOG_ERROR(kModule, "No active stream found, can't seek!");
+        return false;
+    }
+
+    // The search has its own synchronisation state, so a failed seek leaves
+    // the reading point as it was once the input position is restored.
+    const int64_t entryPosition = input_->tell();
+    ogg_sync_state sync;
+    ogg_sync_init(&sync);
+    int64_t found = startTime_;
+    int64_t resumeOffset = 0;
+    bool success = true;
+    if (target != startTime_) {
+        uint32_t tries = 0;
+        success = bisect(sync, streams_[static_cast<uint32_t>(bisection)], target, size, found,
+                         resumeOffset, tries);
+        if (success) {
+            VDN_LOG_DEBUG(kModule, "Found seek point after %u tries.", tries);
+        }
+    }
+    if (success && bisection == video && audio >= 0 && found != startTime_) {
+        const OggStream& stream = streams_[static_cast<uint32_t>(audio)];
+        ogg_page page;
+        while (nextPageOfSerial(sync, page, stream.serial)) {
+            const int64_t granule = ogg_page_granulepos(&page);
+            if (granule == -1) {
+                continue;
+            }
+            const int64_t time = granuleToTime(stream, granule);
+            if (time >= position) {
+                break;
+            }
+            found = time;
+        }
+    }
+    ogg_sync_clear(&sync);
+    if (!success) {
+        VDN_LOG_ERROR(kModule, "Failed to find desired seekpoint!");
+        if (entryPosition >= 0) {
+            input_->seek(static_cast<uint64_t>(entryPosition));
+        }
+        return false;
+    }
+    position = found;
+    ogg_sync_reset(&sync_);
+    resetStreams(found == startTime_);
+    skipHeaders_ = resumeOffset == 0;
+    return input_->seek(static_cast<uint64_t>(resumeOffset));
+}
+
+bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
+                        int64_t& found, int64_t& resumeOffset, uint32_t& tries) {
+    int64_t lo = 0;
+    int64_t hi = size;
+    int64_t loTime = startTime_;
+    int64_t previousMid = -1;
+    ogg_page page;
+    for (;;) {
+        int64_t mid;
+        if (tries == 0) {
+            double fraction = endTime_ > 0 ? static_cast<double>(target) / endTime_ : 0.5;
+            fraction = std::min(std::max(fraction, 0.0), 1.0);
+            mid = static_cast<int64_t>(fraction * static_cast<double>(hi - lo)) + lo;
+        } else {
+            mid = lo + (hi - lo) / 2;
+        }
+        ++tries;
+        if ((tries > 1 && mid == previousMid) || lo >= hi) {
+            // No page lies within half a second before the target: resume
+            // after the last page known to be before it.
+            if (!input_->seek(static_cast<uint64_t>(lo))) {
+                return false;
+            }
+            ogg_sync_reset(&sync);
+            found = loTime;
+            resumeOffset = lo;
+            return scanBefore(sync, stream, target, found, resumeOffset);
+        }
+        previousMid = mid;
+        if (!input_->seek(static_cast<uint64_t>(mid))) {
+            return false;
+        }
+        ogg_sync_reset(&sync);
+        bool havePage;
+        while ((havePage = nextPageOfSerial(sync, page, stream.serial)) &&
+               ogg_page_granulepos(&page) == -1) {
+        }
+        // No timed page after mid means the target lies before it.
+        const int64_t time =
+            havePage ? granuleToTime(stream, ogg_page_granulepos(&page)) : INT64_MAX;
+        if (saturatingAdd(time, kHalfSecond) < target) {
+            const int64_t end = pageEndOffset(sync);
+            if (end < 0) {
+                return false;
+            }
+            lo = end;
+            loTime = time;
+        } else if (time <= target) {
+            found = time;
+            resumeOffset = pageEndOffset(sync);
+            return resumeOffset >= 0 && scanBefore(sync, stream, target, found, resumeOffset);
+        } else {
+            hi = mid;
+        }
+    }
+}
+
+bool OggDemuxer::scanBefore(ogg_sync_state& sync, const OggStream& stream, int64_t target,
+                            int64_t& found, int64_t& resumeOffset) {
+    // Pages of a packet run end with the page that carries its granule:
+    // resume where the run of the last page before the target begins.
+    int64_t runStart = pageEndOffset(sync);
+    ogg_page page;
+    for (;;) {
+        if (!nextPageOfSerial(sync, page, stream.serial)) {
+            return false;
+        }
+        const int64_t granule = ogg_page_granulepos(&page);
+        if (granule == -1) {
+            continue;
+        }
+        const int64_t time = granuleToTime(stream, granule);
+        if (time >= target) {
+            return true;
+        }
+        found = time;
+        resumeOffset = runStart;
+        runStart = pageEndOffset(sync);
+    }
+}
+
+} // namespace Veradin

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstdint>
+#include <ogg/ogg.h>
+
+#include "demuxers/PacketDurationCalculator.h"
+#include "memory/Rational.h"
+
+namespace Veradin {
+
+struct OggCodecInfo;
+
+// The demuxer's record of one identified logical stream. A plain value: the
+// libogg state holds only pointers to its own heap buffers, so records may
+// be moved bytewise as their array grows.
+struct OggStream {
+    const OggCodecInfo* codec;
+    ogg_stream_state state;
+    // Audio {1, rate}; video {frame-rate denominator, frame-rate numerator}.
+    Rational timeBase;
+    // Expected timestamps of the next packet in time-base units; -1 unknown.
+    int64_t nextPts;
+    int64_t nextDts;
+    // Theora's keyframe granule shift, 22 for Dirac, otherwise 0.
+    uint32_t granuleShift;
+    // Theora: 1 when the bitstream version is above 3.2.0.
+    uint32_t frameOffset;
+    PacketDurationCalculator duration;
+    uint32_t headerCount;
+    uint32_t serial;
+    bool enabled;
+    // A gap was seen and the next delivered packet must carry the flag.
+    bool discontinuity;
+};
+
+} // namespace Veradin

@@ -1,0 +1,406 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "OggTestSupport.h"
+#include "demuxers/StreamSelection.h"
+#include "memory/Rational.h"
+
+using namespace Veradin;
+using namespace OggTest;
+
+namespace {
+
+struct Expected {
+    CodecId codec;
+    uint32_t id;
+    uint32_t rate;
+    uint32_t channels;
+    uint16_t width;
+    uint16_t height;
+    uint32_t headers;
+};
+
+const char* tagValue(const StreamDescription& d, const char* name) {
+    for (uint32_t i = 0; d.tags != nullptr && i < d.tags->count; ++i) {
+        if (std::strcmp(d.tags->entries[i].name, name) == 0) {
+            return d.tags->entries[i].value;
+        }
+    }
+    return nullptr;
+}
+
+uint32_t headerCount(const StreamDescription& d) {
+    uint32_t n = 0;
+    for (auto* h : d.headers) {
+        n += h != nullptr ? 1 : 0;
+    }
+    return n;
+}
+
+int64_t seconds(double s) {
+    return static_cast<int64_t>(std::llround(s * 1e9));
+}
+
+} // namespace
+
+// Video sizes are the coded sizes: Theora rounds up to whole macroblocks.
+TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
+    const struct {
+        const char* file;
+        std::vector<Expected> streams;
+    } cases[] = {
+        {"speex-mono.ogg", {{CODEC_SPEEX, 1, 16000, 1, 0, 0, 2}}},
+        {"speex-courtroom-13ch.ogg", {{CODEC_SPEEX, 1, 16000, 13, 0, 0, 2}}},
+        {"speex-courtroom-13ch-serial2.ogg", {{CODEC_SPEEX, 2, 16000, 1, 0, 0, 2}}},
+        {"vorbis-13ch.ogg", {{CODEC_VORBIS, 1, 44100, 13, 0, 0, 3}}},
+        {"opus-stereo-family1.ogg", {{CODEC_OPUS, 1, 48000, 2, 0, 0, 2}}},
+        {"opus-13ch-family255.ogg", {{CODEC_OPUS, 1, 48000, 13, 0, 0, 2}}},
+        {"pcm-float-2ch.ogg", {{CODEC_PCM, 1, 16000, 2, 0, 0, 2}}},
+        {"theora-160x120.ogg",
+         {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 128, 3}}},
+        {"theora-1920x1080.ogg", {{CODEC_THEORA, 100, 25, 1, 1920, 1088, 3}}},
+        {"vp8-160x120.ogg",
+         {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_VP8, 100, 25, 1, 160, 120, 2}}},
+        {"vp9-160x120.ogg", {{CODEC_VP9, 100, 25, 1, 160, 120, 2}}},
+        {"dirac-160x120.ogg",
+         {{CODEC_OPUS, 1, 48000, 1, 0, 0, 2}, {CODEC_DIRAC, 100, 25, 1, 160, 120, 1}}},
+        {"ogg-unsupported-stream.ogg",
+         {{CODEC_VORBIS, 1, 44100, 1, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 128, 3}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenedOgg ogg(fixture(c.file));
+        ASSERT_TRUE(ogg.opened);
+        ASSERT_EQ(ogg.streams.count(), c.streams.size());
+        for (uint32_t i = 0; i < ogg.streams.count(); ++i) {
+            const StreamDescription& d = ogg.streams[i];
+            const Expected& e = c.streams[i];
+            EXPECT_EQ(d.codec, e.codec);
+            EXPECT_EQ(d.mediaType, codecMediaType(e.codec));
+            EXPECT_EQ(d.id, e.id);
+            EXPECT_EQ(d.rate, e.rate);
+            EXPECT_EQ(d.channels, e.channels);
+            EXPECT_EQ(d.width, e.width);
+            EXPECT_EQ(d.height, e.height);
+            EXPECT_EQ(headerCount(d), e.headers);
+            if (d.mediaType == MEDIA_AUDIO) {
+                ASSERT_NE(tagValue(d, "CODE0"), nullptr);
+                ASSERT_NE(tagValue(d, "NAME0"), nullptr);
+                if (e.channels == 13) {
+                    EXPECT_NE(tagValue(d, "NAME12"), nullptr);
+                }
+            }
+        }
+    }
+}
+
+TEST(OggDemuxerTest, RefusesFilesWithoutAUsableStream) {
+    OpenedOgg pcm16(fixture("pcm-int16.ogg"));
+    EXPECT_FALSE(pcm16.opened);
+    EXPECT_EQ(pcm16.streams.count(), 0u);
+    EXPECT_EQ(pcm16.demuxer.startTime(), -1);
+}
+
+// ffmpeg's format start and end, where the engine's conventions differ:
+// the end of a file is the last granule's time, so where video ends the
+// file ffmpeg adds the last frame's duration; ffmpeg also starts audio one
+// priming packet early. Below half a second the start counts as 0.
+TEST(OggDemuxerTest, StartAndEndAgreeWithFfprobe) {
+    const char* files[] = {
+        "speex-mono.ogg",          "vorbis-mono.ogg",      "opus-mono.ogg",
+        "opus-13ch-family255.ogg", "theora-160x120.ogg",   "vp8-160x120.ogg",
+        "dirac-160x120.ogg",       "ogg-start-2s.ogg",     "ogg-start-0.3s.ogg",
+        "ogg-small-pages.ogg",     "theora-1920x1080.ogg", "speex-courtroom-13ch-10min.ogg",
+        "ogg-audio-ids-5-7-9.ogg"};
+    for (const char* name : files) {
+        SCOPED_TRACE(name);
+        const ProbedFormat f = probeFormat(fixture(name));
+        ASSERT_TRUE(f.valid);
+        OpenedOgg ogg(fixture(name));
+        ASSERT_TRUE(ogg.opened);
+        const int64_t start = ogg.demuxer.startTime();
+        const int64_t end = ogg.demuxer.endTime();
+        if (f.start < 0.5) {
+            EXPECT_EQ(start, 0);
+        } else {
+            EXPECT_NEAR(static_cast<double>(start), f.start * 1e9, 25e6);
+        }
+        const double frame = 40e6;
+        const double probedEnd = (f.start + f.duration) * 1e9;
+        EXPECT_LE(static_cast<double>(end), probedEnd + 1e6);
+        EXPECT_GE(static_cast<double>(end), probedEnd - frame - 1e6);
+    }
+}
+
+TEST(OggDemuxerTest, StartTimeFromTheFirstGranule) {
+    OpenedOgg video(ownFixture("theora-start-2s.ogg"));
+    ASSERT_TRUE(video.opened);
+    EXPECT_EQ(video.demuxer.startTime(), 2000000000);
+    EXPECT_EQ(video.demuxer.endTime(), 3960000000);
+    OpenedOgg late(fixture("ogg-start-0.3s.ogg"));
+    ASSERT_TRUE(late.opened);
+    EXPECT_EQ(late.demuxer.startTime(), 0);
+    // The first packets are timed from the start time on.
+    const auto packets = readAll(video.demuxer, 1);
+    ASSERT_EQ(packets.size(), 1u);
+    EXPECT_EQ(packets[0].pts, 50);
+    EXPECT_TRUE(packets[0].flags & PACKET_FLAG_KEYFRAME);
+}
+
+// Packet by packet against ffprobe. Conventions: an audio packet with a
+// granule position has that granule as pts, the end of its samples
+// (ffprobe: the start), including the Opus pre-skip that ffmpeg removes;
+// a packet without one follows the previous packet by that packet's
+// duration (so Vorbis packets between granules differ from ffprobe by the
+// change of block size); durations are the differences of ffprobe's end
+// times; ffmpeg trims the last packet's duration to the
+// final granule; audio packets carry no keyframe flag; ffmpeg drops empty
+// video packets (Theora's repeated frames).
+TEST(OggDemuxerTest, PacketsAgreeWithFfprobe) {
+    const std::string files[] = {
+        fixture("vorbis-mono.ogg"),  fixture("opus-mono.ogg"),
+        fixture("speex-mono.ogg"),   fixture("theora-160x120.ogg"),
+        fixture("vp8-160x120.ogg"),  fixture("ogg-small-pages.ogg"),
+        external("bear_vorbis.ogg"), external("bbb_6ch_8kHz_opus.ogg"),
+        external("empty.spx"),       external("sample.oggtheora"),
+        external("multiplex.ogg"),   external("bbb_1ch_16kHz_q10_vorbis.ogg"),
+        external("bear.opus")};
+    for (const std::string& path : files) {
+        SCOPED_TRACE(path);
+        auto probed = probePackets(path);
+        OpenedOgg ogg(path);
+        ASSERT_TRUE(ogg.opened);
+        const auto packets = readAll(ogg.demuxer);
+        for (uint32_t s = 0; s < ogg.streams.count(); ++s) {
+            const StreamDescription& d = ogg.streams[s];
+            SCOPED_TRACE(d.id);
+            std::vector<DemuxedPacket> ours;
+            for (const auto& p : packets) {
+                if (p.id == d.id && (p.size != 0 || d.mediaType == MEDIA_AUDIO)) {
+                    ours.push_back(p);
+                }
+            }
+            const auto& theirs = probed[static_cast<int>(s)];
+            ASSERT_EQ(ours.size(), theirs.size());
+            if (d.mediaType == MEDIA_VIDEO) {
+                for (size_t i = 0; i < ours.size(); ++i) {
+                    ASSERT_EQ(ours[i].pts, theirs[i].pts) << i;
+                    ASSERT_EQ(ours[i].dts, theirs[i].dts) << i;
+                    ASSERT_EQ(ours[i].duration, 1u) << i;
+                    ASSERT_EQ((ours[i].flags & PACKET_FLAG_KEYFRAME) != 0, theirs[i].keyframe) << i;
+                }
+                continue;
+            }
+            const int64_t preSkip =
+                d.codec == CODEC_OPUS ? d.headers[0][10] | d.headers[0][11] << 8 : 0;
+            // Packets with a granule position carry ffprobe's end time; the
+            // others follow the previous packet by its duration.
+            size_t sinceTimed = 0;
+            for (size_t i = 0; i < ours.size(); ++i) {
+                // ffmpeg's duration field is wrong where a Vorbis stream
+                // goes from a long to a short block; its end times are right.
+                const int64_t end = theirs[i].pts + theirs[i].duration;
+                if (i + 1 < ours.size()) {
+                    ASSERT_EQ(ours[i].duration,
+                              i == 0 ? theirs[0].duration
+                                     : end - theirs[i - 1].pts - theirs[i - 1].duration)
+                        << i;
+                }
+                if (ours[i].pts == end + preSkip) {
+                    sinceTimed = 0;
+                } else if (i == 0) {
+                    // Timed from the start of the file.
+                    ASSERT_EQ(ours[0].pts, rescale(ogg.demuxer.startTime(), kNanoseconds,
+                                                   Rational{1, static_cast<int32_t>(d.rate)}));
+                } else {
+                    ASSERT_EQ(ours[i].pts, ours[i - 1].pts + ours[i - 1].duration) << i;
+                    ASSERT_LT(++sinceTimed, 256u) << i; // packets of one page
+                }
+                ASSERT_EQ(ours[i].dts, ours[i].pts) << i;
+                ASSERT_EQ(ours[i].flags, 0u) << i;
+            }
+            EXPECT_EQ(sinceTimed, 0u) << "the last packet ends the stream";
+        }
+    }
+}
+
+// After a lost page the packets up to the next granule position cannot be
+// timed and are dropped; the first one delivered carries the flag.
+TEST(OggDemuxerTest, ALostPageFlagsTheNextPacket) {
+    OpenedOgg ogg(ownFixture("vorbis-lost-page.ogg"));
+    ASSERT_TRUE(ogg.opened);
+    const auto packets = readAll(ogg.demuxer);
+    size_t flagged = 0;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        if (packets[i].flags & PACKET_FLAG_DISCONTINUITY) {
+            ++flagged;
+            ASSERT_GT(i, 0u);
+            EXPECT_GT(packets[i].pts, packets[i - 1].pts + packets[i - 1].duration);
+        }
+    }
+    EXPECT_EQ(flagged, 1u);
+}
+
+// Ten bytes of junk between the first two pages: the reader finds the
+// pages again and loses no packet, so nothing is flagged.
+TEST(OggDemuxerTest, ResynchronisesAfterJunkBetweenPages) {
+    OpenedOgg damaged(external("bear_vorbis_gap.ogg"));
+    OpenedOgg intact(external("bear_vorbis.ogg"));
+    ASSERT_TRUE(damaged.opened);
+    ASSERT_TRUE(intact.opened);
+    const auto a = readAll(damaged.demuxer);
+    const auto b = readAll(intact.demuxer);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].pts, b[i].pts);
+        ASSERT_EQ(a[i].flags, b[i].flags);
+    }
+}
+
+TEST(OggDemuxerTest, OnlyTheFirstLinkOfAChainedFileIsRead) {
+    OpenedOgg chained(fixture("ogg-chained.ogg"));
+    OpenedOgg single(fixture("theora-160x120.ogg"));
+    ASSERT_TRUE(chained.opened);
+    ASSERT_TRUE(single.opened);
+    ASSERT_EQ(chained.streams.count(), 2u);
+    EXPECT_EQ(chained.demuxer.endTime(), single.demuxer.endTime());
+    const auto a = readAll(chained.demuxer);
+    const auto b = readAll(single.demuxer);
+    ASSERT_EQ(a.size(), b.size());
+    for (size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].id, b[i].id);
+        ASSERT_EQ(a[i].pts, b[i].pts);
+    }
+}
+
+TEST(OggDemuxerTest, StreamSelectionPrefersIdsOneAndHundred) {
+    const struct {
+        const char* file;
+        uint32_t audio;
+        int64_t video;
+    } cases[] = {
+        {"ogg-audio-ids-5-7-9.ogg", 7, -1},
+        {"ogg-audio-id1-and-others.ogg", 1, -1},
+        {"ogg-video-ids-3-100.ogg", 1, 100},
+        {"vp9-160x120.ogg", 0, 100},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        OpenedOgg ogg(fixture(c.file), false);
+        ASSERT_TRUE(ogg.opened);
+        const int32_t audio = selectAudioStream(ogg.streams);
+        const int32_t video = selectVideoStream(ogg.streams);
+        if (c.audio == 0) {
+            EXPECT_EQ(audio, -1);
+        } else {
+            ASSERT_GE(audio, 0);
+            EXPECT_EQ(ogg.streams[static_cast<uint32_t>(audio)].id, c.audio);
+        }
+        if (c.video < 0) {
+            EXPECT_EQ(video, -1);
+        } else {
+            ASSERT_GE(video, 0);
+            EXPECT_EQ(ogg.streams[static_cast<uint32_t>(video)].id, c.video);
+        }
+        // Streams stay disabled until asked for.
+        uint32_t id;
+        Packet p;
+        EXPECT_FALSE(ogg.demuxer.readPacket(id, p));
+    }
+}
+
+TEST(OggDemuxerTest, OnlyEnabledStreamsDeliverPackets) {
+    OpenedOgg ogg(fixture("ogg-video-ids-3-100.ogg"), false);
+    ASSERT_TRUE(ogg.opened);
+    ogg.demuxer.setStreamEnabled(3, true);
+    const auto packets = readAll(ogg.demuxer);
+    EXPECT_EQ(packets.size(), 50u);
+    for (const auto& p : packets) {
+        ASSERT_EQ(p.id, 3u);
+    }
+}
+
+TEST(OggDemuxerTest, SeekLandsAtOrBeforeTheTarget) {
+    OpenedOgg ogg(fixture("ogg-small-pages.ogg"));
+    ASSERT_TRUE(ogg.opened);
+    const auto all = readAll(ogg.demuxer);
+    for (int64_t target : {seconds(0.3), seconds(1.0), seconds(1.5), seconds(1.96)}) {
+        SCOPED_TRACE(target);
+        int64_t position = target;
+        ASSERT_TRUE(ogg.demuxer.seek(position));
+        EXPECT_LE(position, target);
+        // The picture decodes from the keyframe at or before the target
+        // (one per second), within the keyframe distance of 63 frames.
+        EXPECT_GE(position, target - seconds(63 / 25.0) - seconds(0.5));
+        const auto after = readAll(ogg.demuxer);
+        ASSERT_FALSE(after.empty());
+        EXPECT_EQ(after.back().pts, all.back().pts);
+        bool keyframeBefore = false;
+        for (const auto& p : after) {
+            if (p.id == 100 && (p.flags & PACKET_FLAG_KEYFRAME) && p.pts * 40000000 <= target) {
+                keyframeBefore = true;
+            }
+        }
+        EXPECT_TRUE(keyframeBefore);
+    }
+}
+
+TEST(OggDemuxerTest, SeekPastTheEndFailsAndKeepsTheReadingPoint) {
+    OpenedOgg ogg(fixture("theora-160x120.ogg"));
+    OpenedOgg reference(fixture("theora-160x120.ogg"));
+    ASSERT_TRUE(ogg.opened);
+    const auto first = readAll(ogg.demuxer, 20);
+    int64_t position = ogg.demuxer.endTime() + 1;
+    EXPECT_FALSE(ogg.demuxer.seek(position));
+    const auto rest = readAll(ogg.demuxer);
+    const auto expected = readAll(reference.demuxer);
+    ASSERT_EQ(first.size() + rest.size(), expected.size());
+    for (size_t i = 0; i < rest.size(); ++i) {
+        ASSERT_EQ(rest[i].pts, expected[first.size() + i].pts);
+        ASSERT_EQ(rest[i].id, expected[first.size() + i].id);
+    }
+
+    // After the end of the input a seek to 0 starts over.
+    position = 0;
+    ASSERT_TRUE(ogg.demuxer.seek(position));
+    EXPECT_EQ(position, 0);
+    const auto again = readAll(ogg.demuxer);
+    ASSERT_EQ(again.size(), expected.size());
+    EXPECT_EQ(again.front().pts, expected.front().pts);
+    EXPECT_EQ(again.front().flags, expected.front().flags);
+}
+
+TEST(OggDemuxerTest, SeekOnATwoHourFileReadsFewPages) {
+    OpenedOgg ogg(ownFixture("two-hours.ogg"));
+    ASSERT_TRUE(ogg.opened);
+    ASSERT_EQ(ogg.demuxer.endTime(), seconds(7200));
+    const int64_t keyframeDistance = seconds(63 / 25.0);
+    for (int64_t target : {seconds(1.0), seconds(600.3), seconds(3600), seconds(5000.77),
+                           seconds(7199.5), seconds(7200)}) {
+        SCOPED_TRACE(target);
+        const uint64_t pagesBefore = ogg.demuxer.pagesRead();
+        int64_t position = target;
+        ASSERT_TRUE(ogg.demuxer.seek(position));
+        EXPECT_LT(ogg.demuxer.pagesRead() - pagesBefore, 400u);
+        EXPECT_LE(position, target);
+        EXPECT_GE(position, target - keyframeDistance - seconds(0.5));
+        const auto after = readAll(ogg.demuxer, 200);
+        int64_t firstVideo = -1;
+        int64_t firstAudio = -1;
+        for (const auto& p : after) {
+            if (p.id == 100 && firstVideo < 0) {
+                firstVideo = p.pts * 40000000;
+            } else if (p.id == 1 && firstAudio < 0) {
+                firstAudio = rescale(p.pts, Rational{1, 48000}, kNanoseconds);
+            }
+        }
+        ASSERT_GE(firstVideo, 0);
+        ASSERT_GE(firstAudio, 0);
+        EXPECT_GE(firstVideo, target - keyframeDistance - seconds(1));
+        EXPECT_LE(firstVideo, target);
+        EXPECT_GE(firstAudio, target - keyframeDistance - seconds(1));
+        EXPECT_LE(firstAudio, target + seconds(1));
+    }
+}
