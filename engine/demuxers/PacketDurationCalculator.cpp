@@ -202,6 +202,10 @@ bool setUpDurationCalculator(PacketDurationCalculator& calculator,
     }
 }
 
+void resetDurationCalculator(PacketDurationCalculator& calculator) {
+    calculator.previousBlock = calculator.shortBlock;
+}
+
 uint32_t packetDuration(PacketDurationCalculator& calculator, const uint8_t* data, uint32_t size) {
     return calculator.function != nullptr ? calculator.function(calculator, data, size) : 0;
 }

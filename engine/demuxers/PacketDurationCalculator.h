@@ -35,6 +35,9 @@ struct PacketDurationCalculator {
 bool setUpDurationCalculator(PacketDurationCalculator& calculator,
                              const StreamDescription& description);
 
+// Forgets the previous packet, as at the start of the stream (after a seek).
+void resetDurationCalculator(PacketDurationCalculator& calculator);
+
 // The duration of one packet; 0 when it cannot be told.
 uint32_t packetDuration(PacketDurationCalculator& calculator, const uint8_t* data, uint32_t size);
 

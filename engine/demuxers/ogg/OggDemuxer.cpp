@@ -540,6 +540,7 @@ void OggDemuxer::resetStreams(bool atStart) {
     for (uint32_t i = 0; i < streams_.count(); ++i) {
         OggStream& stream = streams_[i];
         ogg_stream_reset(&stream.state);
+        resetDurationCalculator(stream.duration);
         stream.nextPts = stream.nextDts = atStart ? toStreamUnits(stream, startTime_) : -1;
         stream.discontinuity = false;
     }

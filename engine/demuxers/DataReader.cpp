@@ -1,0 +1,201 @@
+#include "demuxers/DataReader.h"
+
+#include "demuxers/DemuxerRegistry.h"
+#include "demuxers/StreamSelection.h"
+#include "logging/Log.h"
+#include "platform/LockGuard.h"
+
+namespace Veradin {
+
+namespace {
+
+constexpr const char* kModule = "Decoder";
+
+} // namespace
+
+DataReader::DataReader(Allocator* allocator, StreamConsumer* audio, StreamConsumer* video)
+    : allocator_(allocator), streams_(allocator), audio_(audio), video_(video) {}
+
+DataReader::~DataReader() {
+    close();
+    if (thread_.started()) {
+        stop();
+    }
+}
+
+bool DataReader::start() {
+    if (!audio_->startThread()) {
+        return false;
+    }
+    bool started = video_->startThread();
+    if (started) {
+        active_ = false;
+        stopping_ = false;
+        started = thread_.start(demuxingThread, this, "Demuxer", PlaybackThread::Normal);
+        if (!started) {
+            VDN_LOG_ERROR(kModule, "Failed to start demuxing thread! Out of memory?");
+        }
+    }
+    if (!started) {
+        audio_->stopThread();
+        video_->stopThread();
+    }
+    return started;
+}
+
+void DataReader::stop() {
+    stopping_ = true;
+    audio_->stopThread();
+    video_->stopThread();
+    active_ = false;
+    {
+        LockGuard guard(lock_);
+        wake_.wakeAll();
+    }
+    thread_.stop();
+}
+
+void DataReader::demuxingThread(void* context, PlaybackThread*) {
+    static_cast<DataReader*>(context)->demux();
+}
+
+void DataReader::demux() {
+    while (thread_.running()) {
+        LockGuard guard(lock_);
+        while (!active_ || endOfInput_) {
+            if (stopping_ || !thread_.running()) {
+                return;
+            }
+            wake_.wait(lock_);
+        }
+        uint32_t id;
+        Packet packet;
+        if (demuxer_->readPacket(id, packet)) {
+            if (routeAudio_ && id == audioId_) {
+                audio_->pushPacket(packet);
+            } else if (routeVideo_ && id == videoId_) {
+                video_->pushPacket(packet);
+            }
+        } else {
+            endOfInput_ = true;
+            audio_->setEndOfInput(true);
+            video_->setEndOfInput(true);
+        }
+    }
+}
+
+bool DataReader::open(InputStream* input) {
+    const char* name = probeInput(input);
+    if (name == nullptr) {
+        VDN_LOG_ERROR(kModule,
+                      "Failed to find demuxer that opens given input! Unsupported format?");
+        return false;
+    }
+    Demuxer* demuxer = createDemuxer(name, allocator_);
+    if (demuxer == nullptr) {
+        VDN_LOG_ERROR(kModule, "Failed to create demuxer '%s'! Out of memory?", name);
+        return false;
+    }
+    if (!demuxer->open(input, streams_)) {
+        VDN_LOG_ERROR(kModule, "Demuxer '%s' failed to open provided stream!", name);
+        cleanUp(demuxer);
+        return false;
+    }
+    VDN_LOG_INFO(kModule, "Opened input using demuxer '%s'.", name);
+
+    const int32_t audio = selectAudioStream(streams_);
+    const int32_t video = selectVideoStream(streams_);
+    if (audio < 0 && video < 0) {
+        VDN_LOG_WARNING(kModule, "Did not find any stream that can be used for decoding.");
+        cleanUp(demuxer);
+        return false;
+    }
+    const int64_t start = demuxer->startTime();
+    if (audio >= 0) {
+        StreamDescription& description = streams_[static_cast<uint32_t>(audio)];
+        if (!audio_->open(&description, start)) {
+            VDN_LOG_ERROR(kModule, "Failed to open audio stream!");
+            cleanUp(demuxer);
+            return false;
+        }
+        demuxer->setStreamEnabled(description.id, true);
+    }
+    if (video >= 0) {
+        StreamDescription& description = streams_[static_cast<uint32_t>(video)];
+        if (!video_->open(&description, start)) {
+            VDN_LOG_ERROR(kModule, "Failed to open video stream!");
+            cleanUp(demuxer);
+            return false;
+        }
+        demuxer->setStreamEnabled(description.id, true);
+    }
+
+    LockGuard guard(lock_);
+    demuxer_ = demuxer;
+    routeAudio_ = audio >= 0;
+    routeVideo_ = video >= 0;
+    audioId_ = routeAudio_ ? streams_[static_cast<uint32_t>(audio)].id : 0;
+    videoId_ = routeVideo_ ? streams_[static_cast<uint32_t>(video)].id : 0;
+    endOfInput_ = false;
+    active_ = true;
+    wake_.wakeAll();
+    return true;
+}
+
+void DataReader::cleanUp(Demuxer* demuxer) {
+    audio_->close();
+    video_->close();
+    if (streams_.count() != 0) {
+        releaseDescriptions(&streams_[0], streams_.count(), *allocator_, true);
+    }
+    streams_.clear();
+    demuxer->close();
+    destroyDemuxer(demuxer, allocator_);
+}
+
+void DataReader::close() {
+    active_ = false;
+    audio_->close();
+    video_->close();
+    LockGuard guard(lock_);
+    if (streams_.count() != 0) {
+        releaseDescriptions(&streams_[0], streams_.count(), *allocator_, true);
+    }
+    streams_.clear();
+    routeAudio_ = routeVideo_ = false;
+    if (demuxer_ != nullptr) {
+        demuxer_->close();
+        destroyDemuxer(demuxer_, allocator_);
+        demuxer_ = nullptr;
+    }
+}
+
+bool DataReader::seek(int64_t& position) {
+    active_ = false;
+    audio_->prepareSeek();
+    video_->prepareSeek();
+    LockGuard guard(lock_);
+    VDN_LOG_DEBUG(kModule, "Trying to seek to %llu", static_cast<unsigned long long>(position));
+    if (demuxer_ == nullptr || !demuxer_->seek(position)) {
+        return false;
+    }
+    VDN_LOG_DEBUG(kModule, "Found seek point at %llu", static_cast<unsigned long long>(position));
+    endOfInput_ = false;
+    audio_->setEndOfInput(false);
+    video_->setEndOfInput(false);
+    audio_->seek(position);
+    video_->seek(position);
+    active_ = true;
+    wake_.wakeAll();
+    return true;
+}
+
+int64_t DataReader::beginning() const {
+    return demuxer_ != nullptr ? demuxer_->startTime() : -1;
+}
+
+int64_t DataReader::duration() const {
+    return demuxer_ != nullptr ? demuxer_->endTime() : -1;
+}
+
+} // namespace Veradin
