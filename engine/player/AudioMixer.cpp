@@ -36,9 +36,46 @@ bool AudioMixer::setChannels(uint32_t channels) {
     return true;
 }
 
-void AudioMixer::setLabels(uint32_t i, const char* code, const char* name) {
-    channels_[i].code = code;
-    channels_[i].name = name;
+bool AudioMixer::configure(const StreamDescription& audio) {
+    if (!setChannels(audio.channels)) {
+        return false;
+    }
+    for (uint32_t i = 0; i < audio.channels; ++i) {
+        channels_[i].code = lookUpTag(audio.tags, "CODE", i, kDefaultCode);
+        channels_[i].name = lookUpTag(audio.tags, "NAME", i, kDefaultName);
+    }
+    return true;
+}
+
+const char* AudioMixer::lookUpTag(const TagList* tags, const char* key, uint32_t channel,
+                                  const char* fallback) {
+    if (tags == nullptr) {
+        return fallback;
+    }
+    const size_t keyLength = std::strlen(key);
+    for (uint32_t t = 0; t < tags->count; ++t) {
+        const Tag& tag = tags->entries[t];
+        if (tag.nameLength <= keyLength || std::strncmp(tag.name, key, keyLength) != 0) {
+            continue;
+        }
+        const char* digits = tag.name + keyLength;
+        while (digits[0] == '0' && digits[1] != '\0') {
+            ++digits;
+        }
+        uint32_t number = 0;
+        bool valid = true;
+        for (const char* p = digits; *p != '\0'; ++p) {
+            if (*p < '0' || *p > '9' || number >= kMaxChannels) {
+                valid = false;
+                break;
+            }
+            number = number * 10 + static_cast<uint32_t>(*p - '0');
+        }
+        if (valid && number < kMaxChannels && number == channel) {
+            return tag.value;
+        }
+    }
+    return fallback;
 }
 
 void AudioMixer::reset() {

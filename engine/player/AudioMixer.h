@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "demuxers/StreamDescription.h"
 #include "memory/Allocator.h"
 #include "memory/AudioBuffer.h"
 #include "memory/GrowableArray.h"
@@ -26,8 +27,14 @@ public:
     // Sets `channels` channels at full volume, unmuted, with the default
     // code "microphone" and name "Microphone". False above 256 channels.
     bool setChannels(uint32_t channels);
-    // Labels channel i; the strings must outlive the open file.
-    void setLabels(uint32_t i, const char* code, const char* name);
+    // One channel per channel of the audio stream, labelled by its CODE<n>
+    // and NAME<n> tags; the strings stay the description's. False above 256
+    // channels. Runs while the playback threads are parked.
+    bool configure(const StreamDescription& audio);
+    // The value of the first tag named `key` followed by the decimal number
+    // `channel` (leading zeros allowed), or `fallback`.
+    static const char* lookUpTag(const TagList* tags, const char* key, uint32_t channel,
+                                 const char* fallback);
     // No channels; mutes and the master volume stay.
     void reset();
 

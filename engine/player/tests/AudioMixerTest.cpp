@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
 #include <vector>
 
 #include "memory/MallocAllocator.h"
@@ -87,4 +88,32 @@ TEST_F(AudioMixerTest, ChannelTableLimitsDefaultsAndMismatch) {
     mixer.reset();
     EXPECT_EQ(mixer.channelCount(), 0u);
     EXPECT_EQ(mixer.masterVolume(), 0.25f) << "master volume survives reset";
+}
+
+TEST_F(AudioMixerTest, ChannelLabelsComeFromNumberedTags) {
+    Tag entries[] = {
+        {"CODE", "bare", 4, 4},     {"CODE3a", "suffix", 6, 6}, {"code3", "lower", 5, 5},
+        {"CODE300", "range", 7, 5}, {"CODE003", "judge", 7, 5}, {"CODE3", "later", 5, 5},
+        {"NAME00", "Sędzia", 6, 7}, {"CODE1", "clerk", 5, 5},   {"NAME1", "Protokolant", 5, 11},
+        {"CODE2=x", "odd", 7, 3},
+    };
+    TagList tags{"vendor", 6, entries, static_cast<uint32_t>(std::size(entries))};
+    StreamDescription audio{};
+    audio.codec = CODEC_SPEEX;
+    audio.mediaType = MEDIA_AUDIO;
+    audio.channels = 4;
+    audio.tags = &tags;
+    ASSERT_TRUE(mixer.configure(audio));
+    EXPECT_EQ(mixer.channelCount(), 4u);
+    EXPECT_STREQ(mixer.code(3), "judge") << "CODE003 names channel 3 and comes first";
+    EXPECT_STREQ(mixer.name(0), "Sędzia");
+    EXPECT_STREQ(mixer.code(0), "microphone");
+    EXPECT_STREQ(mixer.code(1), "clerk");
+    EXPECT_STREQ(mixer.name(1), "Protokolant");
+    EXPECT_STREQ(mixer.code(2), "microphone");
+    EXPECT_STREQ(mixer.name(3), "Microphone");
+
+    audio.tags = nullptr;
+    audio.channels = 257;
+    EXPECT_FALSE(mixer.configure(audio));
 }
