@@ -45,14 +45,19 @@ bool DataReader::start() {
 
 void DataReader::stop() {
     stopping_ = true;
-    audio_->stopThread();
-    video_->stopThread();
     active_ = false;
+    // Releases a push waiting on a full queue; the thread then sees
+    // stopping_ and ends.
+    audio_->prepareSeek();
+    video_->prepareSeek();
     {
         LockGuard guard(lock_);
         wake_.wakeAll();
     }
     thread_.stop();
+    // Only now: a consumer must not close while a packet is being pushed.
+    audio_->stopThread();
+    video_->stopThread();
 }
 
 void DataReader::demuxingThread(void* context, PlaybackThread*) {
@@ -155,9 +160,14 @@ void DataReader::cleanUp(Demuxer* demuxer) {
 
 void DataReader::close() {
     active_ = false;
+    // Releases a push waiting on a full queue; later pushes are dropped.
+    audio_->prepareSeek();
+    video_->prepareSeek();
+    // With the lock the demuxing thread is out of readPacket and pushPacket,
+    // so the consumers may close.
+    LockGuard guard(lock_);
     audio_->close();
     video_->close();
-    LockGuard guard(lock_);
     if (streams_.count() != 0) {
         releaseDescriptions(&streams_[0], streams_.count(), *allocator_, true);
     }

@@ -10,12 +10,14 @@ namespace Veradin {
 // The receiver of one selected stream of the open file: the audio or the
 // video decoder stream. The data reader does not own it. It calls, from the
 // control thread: startThread() when the reader starts and stopThread()
-// when it stops; open() for the stream chosen when a file opens and close()
-// when the file closes (also for a consumer that was not opened);
-// prepareSeek() before and seek() after each demuxer seek. From the
-// demuxing thread, holding the reader's lock: pushPacket() for each packet
-// of its stream. setEndOfInput() from either thread, holding the reader's
-// lock; the consumer takes its own lock inside (reader lock first).
+// after its demuxing thread has ended; open() for the stream chosen when a
+// file opens; prepareSeek() before and seek() after each demuxer seek, and
+// prepareSeek() then close() when the file closes (close() also for a
+// consumer that was not opened). close() and seek() run under the reader's
+// lock, so never during a pushPacket(). From the demuxing thread, holding
+// the reader's lock: pushPacket() for each packet of its stream.
+// setEndOfInput() from either thread, holding the reader's lock. The
+// consumer's own locks come after the reader's lock.
 class StreamConsumer {
 public:
     virtual ~StreamConsumer() = default;

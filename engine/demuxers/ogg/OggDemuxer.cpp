@@ -289,8 +289,10 @@ bool OggDemuxer::collectHeaders(int32_t index, StreamDescriptions& streams, ogg_
 }
 
 void OggDemuxer::failOpen(StreamDescriptions& streams, uint32_t base) {
-    releaseDescriptions(&streams[0] + base, streams.count() - base, *allocator_, true);
-    streams.resize(base);
+    if (streams.count() > base) {
+        releaseDescriptions(&streams[base], streams.count() - base, *allocator_, true);
+        streams.resize(base);
+    }
     clearStreams();
     ogg_sync_reset(&sync_);
     startTime_ = endTime_ = -1;

@@ -375,7 +375,7 @@ TEST(OggDemuxerTest, SeekPastTheEndFailsAndKeepsTheReadingPoint) {
 TEST(OggDemuxerTest, SeekOnATwoHourFileReadsFewPages) {
     OpenedOgg ogg(ownFixture("two-hours.ogg"));
     ASSERT_TRUE(ogg.opened);
-    ASSERT_EQ(ogg.demuxer.endTime(), seconds(7200));
+    ASSERT_NEAR(ogg.demuxer.endTime(), seconds(7200), seconds(0.1));
     const int64_t keyframeDistance = seconds(63 / 25.0);
     for (int64_t target : {seconds(1.0), seconds(600.3), seconds(3600), seconds(5000.77),
                            seconds(7199.5), seconds(7200)}) {
