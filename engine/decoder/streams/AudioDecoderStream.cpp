@@ -1,0 +1,148 @@
+#include "decoder/streams/AudioDecoderStream.h"
+
+#include "decoder/DecoderRegistry.h"
+#include "logging/Log.h"
+#include "memory/Rational.h"
+#include "platform/LockGuard.h"
+
+namespace Veradin {
+
+AudioDecoderStream::AudioDecoderStream(Allocator* allocator, AudioBufferCache* cache)
+    : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
+
+AudioDecoderStream::~AudioDecoderStream() = default;
+
+bool AudioDecoderStream::openDecoder() {
+    const StreamDescription* description = description_.load();
+    const uint32_t count = static_cast<uint32_t>(
+        (static_cast<uint64_t>(description->rate) + samplesPerBuffer_ - 1) / samplesPerBuffer_);
+    if (!cache_->create(count, description->channels, samplesPerBuffer_)) {
+        VDN_LOG_FATAL(kAudioModule, "Failed to allocate audio buffers for the decoded data!");
+        return false;
+    }
+    decoder_ = createDecoder<AudioDecoder>(description->codec, *allocator_);
+    if (decoder_ == nullptr) {
+        VDN_LOG_ERROR(kAudioModule, "Failed to create audio decoder '%s'!",
+                      codecDisplayName(description->codec));
+    } else if (decoder_->open(*description)) {
+        discontinuity_ = false;
+        return true;
+    } else {
+        VDN_LOG_ERROR(kAudioModule, "Failed to open decoder!");
+    }
+    cache_->releaseAll();
+    if (decoder_ != nullptr) {
+        decoder_->close();
+        destroyDecoder(decoder_, *allocator_);
+        decoder_ = nullptr;
+    }
+    return false;
+}
+
+void AudioDecoderStream::disableCache() {
+    cache_->disable();
+}
+
+void AudioDecoderStream::enableCache() {
+    cache_->enable();
+}
+
+void AudioDecoderStream::releaseDecoded() {
+    for (uint32_t i = 1; i <= decodedQueue_.count(); ++i) {
+        cache_->release(decodedQueue_.objectAt(i));
+    }
+    decodedQueue_.clear();
+}
+
+void AudioDecoderStream::closeDecoder() {
+    if (decoder_ != nullptr) {
+        decoder_->close();
+        destroyDecoder(decoder_, *allocator_);
+        decoder_ = nullptr;
+    }
+    {
+        LockGuard guard(queueLock_);
+        releaseDecoded();
+    }
+    if (current_ != nullptr) {
+        cache_->release(current_);
+        current_ = nullptr;
+    }
+    cache_->releaseAll();
+}
+
+void AudioDecoderStream::flush() {
+    LockGuard guard(queueLock_);
+    releaseDecoded();
+    discontinuity_ = true;
+}
+
+bool AudioDecoderStream::isDrained() {
+    return decodedQueue_.isEmpty();
+}
+
+AudioBuffer* AudioDecoderStream::takeBuffer(int64_t& timestamp) {
+    LockGuard guard(queueLock_);
+    if (description_.load() == nullptr || isPaused() || decodedQueue_.isEmpty()) {
+        return nullptr;
+    }
+    const DecodedQueue<AudioBuffer>::Entry entry = decodedQueue_.removeEarliest();
+    timestamp = entry.timestamp;
+    return entry.object;
+}
+
+void AudioDecoderStream::decodePacket(Packet& packet) {
+    const Rational timeBase{1, static_cast<int32_t>(description_.load()->rate)};
+    if ((packet.flags & PACKET_FLAG_DISCONTINUITY) != 0) {
+        discontinuity_ = true;
+    }
+    if (seekTarget_ >= 0) {
+        // Packet times are their ends: a packet ending before the target
+        // only tells where the next one starts.
+        if (packet.pts < rescale(seekTarget_, kNanoseconds, timeBase)) {
+            if (packet.pts >= 0) {
+                decoder_->setPosition(packet.pts);
+                discontinuity_ = false;
+            }
+            return;
+        }
+        seekTarget_ = -1;
+    }
+    uint32_t idleCalls = 0;
+    for (;;) {
+        if (pauseRequested_) {
+            return;
+        }
+        if (current_ == nullptr && !cache_->acquire(current_)) {
+            return;
+        }
+        bool full = false;
+        if (discontinuity_) {
+            if (packet.pts < 0) {
+                return;
+            }
+            decoder_->setPosition(packet.pts - rescale(packet.duration, kNanoseconds, timeBase));
+            discontinuity_ = false;
+        }
+        const bool consumed = decoder_->decode(packet, *current_, full);
+        if (full) {
+            idleCalls = 0;
+            LockGuard guard(queueLock_);
+            if (!pauseRequested_) {
+                if (decodedQueue_.insert(packet.pts, current_)) {
+                    current_ = nullptr;
+                } else {
+                    VDN_LOG_ERROR(kAudioModule, "No memory to queue a decoded buffer; dropped.");
+                }
+            }
+        } else if (!consumed && ++idleCalls > kMaxIdleCalls) {
+            VDN_LOG_ERROR(kAudioModule, "Decoder makes no progress on a packet; skipped.");
+            return;
+        }
+        if (consumed) {
+            return;
+        }
+    }
+}
+
+} // namespace Veradin

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <cstdint>
+
+#include "decoder/AudioDecoder.h"
+#include "decoder/streams/DecodedQueue.h"
+#include "decoder/streams/DecoderStream.h"
+#include "memory/AudioBufferCache.h"
+
+namespace Veradin {
+
+// The decoder stream of the selected audio stream: full buffers of
+// kSamplesPerBuffer samples per channel, each stamped with the stream time
+// just past its last sample.
+class AudioDecoderStream final : public DecoderStream {
+public:
+    static constexpr uint32_t kSamplesPerBuffer = 4096;
+
+    // The pool is the session's and must outlive the stream.
+    AudioDecoderStream(Allocator* allocator, AudioBufferCache* cache);
+    ~AudioDecoderStream() override;
+
+    // Playback thread: the earliest decoded buffer and its timestamp (ns),
+    // or null when there is none or the stream is parked or closed. The
+    // caller gives the buffer back to the pool after use.
+    AudioBuffer* takeBuffer(int64_t& timestamp);
+
+protected:
+    bool openDecoder() override;
+    void disableCache() override;
+    void enableCache() override;
+    void closeDecoder() override;
+    void flush() override;
+    void decodePacket(Packet& packet) override;
+    bool isDrained() override;
+
+private:
+    // Under queueLock_: hands every decoded buffer back to the pool.
+    void releaseDecoded();
+
+    static constexpr const char* kAudioModule = "Decoder audio stream";
+    // Calls that neither consume the packet nor fill a buffer before an
+    // adapter is taken to be stuck on it; a working adapter needs two.
+    static constexpr uint32_t kMaxIdleCalls = 16;
+
+    AudioBufferCache* cache_;
+    AudioDecoder* decoder_ = nullptr;
+    DecodedQueue<AudioBuffer> decodedQueue_;
+    AudioBuffer* current_ = nullptr;
+    uint32_t samplesPerBuffer_ = kSamplesPerBuffer;
+    bool discontinuity_ = false;
+};
+
+} // namespace Veradin

@@ -1,0 +1,207 @@
+#include "decoder/streams/DecoderStream.h"
+
+#include "logging/Log.h"
+#include "memory/Rational.h"
+#include "platform/LockGuard.h"
+
+namespace Veradin {
+
+DecoderStream::DecoderStream(Allocator* allocator)
+    : allocator_(allocator), packetQueue_(allocator) {}
+
+DecoderStream::~DecoderStream() = default;
+
+bool DecoderStream::startThread() {
+    LockGuard guard(stateLock_);
+    paused_ = false;
+    pauseRequested_ = true;
+    stopping_ = false;
+    {
+        LockGuard queueGuard(queueLock_);
+        endOfInput_ = false;
+    }
+    if (!thread_.start(threadBody, this, "Decoder stream", PlaybackThread::Normal)) {
+        VDN_LOG_FATAL(kModule, "Failed to start decoding thread! Out of memory?");
+        paused_ = true;
+        pauseRequested_ = false;
+        return false;
+    }
+    while (!paused_) {
+        pauseCondition_.wait(stateLock_);
+    }
+    return true;
+}
+
+void DecoderStream::stopThread() {
+    if (!thread_.started()) {
+        return;
+    }
+    close();
+    {
+        LockGuard guard(stateLock_);
+        stopping_ = true;
+        pauseCondition_.wakeAll();
+    }
+    thread_.stop();
+}
+
+void DecoderStream::threadBody(void* context, PlaybackThread*) {
+    static_cast<DecoderStream*>(context)->run();
+}
+
+void DecoderStream::run() {
+    VDN_LOG_DEBUG(kModule, "Starting decoder stream thread...");
+    while (thread_.running()) {
+        {
+            LockGuard guard(stateLock_);
+            if (pauseRequested_) {
+                paused_ = true;
+                pauseRequested_ = false;
+                pauseCondition_.wakeAll();
+            }
+            while (paused_) {
+                if (stopping_ || !thread_.running()) {
+                    VDN_LOG_DEBUG(kModule, "Closing decoder stream thread...");
+                    return;
+                }
+                pauseCondition_.wait(stateLock_);
+            }
+        }
+        if (!takesPacket()) {
+            continue;
+        }
+        Packet* copy = packetQueue_.pop();
+        if (copy != nullptr) {
+            decodePacket(*copy);
+            packetQueue_.release(copy);
+        }
+        LockGuard guard(queueLock_);
+        inFlight_ = false;
+    }
+    VDN_LOG_DEBUG(kModule, "Closing decoder stream thread...");
+}
+
+bool DecoderStream::takesPacket() {
+    {
+        LockGuard guard(queueLock_);
+        if (!endOfInput_ || !packetQueue_.isEmpty()) {
+            inFlight_ = true;
+            return true;
+        }
+    }
+    // Everything is decoded: wait for a pause, a seek or the end.
+    LockGuard guard(stateLock_);
+    if (!pauseRequested_ && !stopping_) {
+        pauseCondition_.wait(stateLock_);
+    }
+    return false;
+}
+
+bool DecoderStream::open(StreamDescription* description, int64_t startTime) {
+    LockGuard guard(stateLock_);
+    if (description->mediaType == MEDIA_AUDIO) {
+        description->timeBase = TimeBase{1, description->rate};
+    } else if (description->mediaType == MEDIA_VIDEO) {
+        description->timeBase = TimeBase{description->channels, description->rate};
+    } else {
+        VDN_LOG_ERROR(kModule, "Invalid stream type!");
+        return false;
+    }
+    // A zero rate (or frame-rate part) has no time line and would size the
+    // pool by dividing by zero; time bases are signed 32-bit.
+    if (description->rate == 0 || description->channels == 0 ||
+        description->rate > static_cast<uint32_t>(INT32_MAX) ||
+        description->channels > static_cast<uint32_t>(INT32_MAX)) {
+        VDN_LOG_ERROR(kModule, "Invalid stream rate %u/%u!", description->rate,
+                      description->channels);
+        return false;
+    }
+    description_ = description;
+    seekTarget_ = -1;
+    {
+        LockGuard queueGuard(queueLock_);
+        endOfInput_ = false;
+    }
+    if (!openDecoder()) {
+        VDN_LOG_ERROR(kModule, "Failed to open stream data!");
+        description_ = nullptr;
+        return false;
+    }
+    if (startTime > 0) {
+        flush();
+    }
+    resume();
+    return true;
+}
+
+void DecoderStream::resume() {
+    pauseRequested_ = false;
+    if (paused_) {
+        paused_ = false;
+        pauseCondition_.wakeAll();
+    }
+    packetQueue_.enable(kQueueLimit);
+    enableCache();
+}
+
+void DecoderStream::pause() {
+    disableCache();
+    packetQueue_.flush();
+    LockGuard guard(stateLock_);
+    pauseRequested_ = true;
+    pauseCondition_.wakeAll();
+    while (!paused_) {
+        pauseCondition_.wait(stateLock_);
+    }
+}
+
+void DecoderStream::prepareSeek() {
+    if (description_.load() != nullptr) {
+        pause();
+    }
+}
+
+void DecoderStream::seek(int64_t target) {
+    if (description_.load() == nullptr) {
+        return;
+    }
+    LockGuard guard(stateLock_);
+    resume();
+    flush();
+    seekTarget_ = target;
+}
+
+void DecoderStream::close() {
+    pause();
+    closeDecoder();
+    description_ = nullptr;
+}
+
+void DecoderStream::pushPacket(Packet& packet) {
+    const StreamDescription* description = description_.load();
+    if (description == nullptr) {
+        return;
+    }
+    const Rational timeBase{static_cast<int32_t>(description->timeBase.num),
+                            static_cast<int32_t>(description->timeBase.den)};
+    const int64_t duration = rescale(packet.duration, timeBase, kNanoseconds);
+    packet.duration = duration > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(duration);
+    packetQueue_.push(packet);
+}
+
+void DecoderStream::setEndOfInput(bool endOfInput) {
+    LockGuard guard(queueLock_);
+    endOfInput_ = endOfInput;
+    // Nothing more will come: a thread waiting for a packet is released (the
+    // queue is enabled again when the stream resumes).
+    if (endOfInput && packetQueue_.isEmpty()) {
+        packetQueue_.flush();
+    }
+}
+
+bool DecoderStream::isEndOfStream() {
+    LockGuard guard(queueLock_);
+    return endOfInput_ && !inFlight_ && packetQueue_.isEmpty() && isDrained();
+}
+
+} // namespace Veradin

@@ -1,0 +1,148 @@
+#include "decoder/streams/VideoDecoderStream.h"
+
+#include "decoder/DecoderRegistry.h"
+#include "logging/Log.h"
+#include "platform/LockGuard.h"
+
+namespace Veradin {
+
+VideoDecoderStream::VideoDecoderStream(Allocator* allocator, FrameCache* cache)
+    : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
+
+VideoDecoderStream::~VideoDecoderStream() = default;
+
+bool VideoDecoderStream::openDecoder() {
+    const StreamDescription* description = description_.load();
+    // About one second of pictures: (fpsNum + 1) / fpsDen.
+    const uint64_t count = (static_cast<uint64_t>(description->rate) + 1) / description->channels;
+    if (count > UINT32_MAX ||
+        !cache_->create(static_cast<uint32_t>(count), description->width, description->height)) {
+        VDN_LOG_FATAL(kVideoModule, "Failed to allocate frames for the decoded data!");
+        return false;
+    }
+    decoder_ = createDecoder<VideoDecoder>(description->codec, *allocator_);
+    if (decoder_ == nullptr) {
+        VDN_LOG_ERROR(kVideoModule, "Failed to create video decoder '%s'!",
+                      codecDisplayName(description->codec));
+    } else if (decoder_->open(*description)) {
+        keyframeSynced_ = false;
+        return true;
+    } else {
+        VDN_LOG_ERROR(kVideoModule, "Failed to open decoder!");
+    }
+    cache_->releaseAll();
+    if (decoder_ != nullptr) {
+        decoder_->close();
+        destroyDecoder(decoder_, *allocator_);
+        decoder_ = nullptr;
+    }
+    return false;
+}
+
+void VideoDecoderStream::disableCache() {
+    cache_->disable();
+}
+
+void VideoDecoderStream::enableCache() {
+    cache_->enable();
+}
+
+void VideoDecoderStream::releaseDecoded() {
+    for (uint32_t i = 1; i <= decodedQueue_.count(); ++i) {
+        cache_->release(decodedQueue_.objectAt(i));
+    }
+    decodedQueue_.clear();
+}
+
+void VideoDecoderStream::closeDecoder() {
+    if (decoder_ != nullptr) {
+        decoder_->close();
+        destroyDecoder(decoder_, *allocator_);
+        decoder_ = nullptr;
+    }
+    {
+        LockGuard guard(queueLock_);
+        releaseDecoded();
+    }
+    if (current_ != nullptr) {
+        cache_->release(current_);
+        current_ = nullptr;
+    }
+    cache_->releaseAll();
+}
+
+void VideoDecoderStream::flush() {
+    LockGuard guard(queueLock_);
+    releaseDecoded();
+    keyframeSynced_ = false;
+}
+
+bool VideoDecoderStream::isDrained() {
+    return decodedQueue_.isEmpty();
+}
+
+Frame* VideoDecoderStream::takeFrame(int64_t& timestamp) {
+    LockGuard guard(queueLock_);
+    if (description_.load() == nullptr || isPaused() || decodedQueue_.isEmpty()) {
+        return nullptr;
+    }
+    const DecodedQueue<Frame>::Entry entry = decodedQueue_.removeEarliest();
+    timestamp = entry.timestamp;
+    return entry.object;
+}
+
+void VideoDecoderStream::decodePacket(Packet& packet) {
+    if ((packet.flags & PACKET_FLAG_DISCONTINUITY) != 0) {
+        keyframeSynced_ = false;
+    }
+    uint32_t idleCalls = 0;
+    for (;;) {
+        if (pauseRequested_) {
+            return;
+        }
+        if (current_ == nullptr && !cache_->acquire(current_)) {
+            return;
+        }
+        if (!keyframeSynced_) {
+            if ((packet.flags & PACKET_FLAG_KEYFRAME) == 0) {
+                return;
+            }
+            keyframeSynced_ = true;
+            decoder_->setPosition(packet.pts);
+        }
+        bool full = false;
+        const bool consumed = decoder_->decode(packet, *current_, full);
+        if (full) {
+            idleCalls = 0;
+            // During a seek every picture is judged by its own time, also
+            // those of adapters that hand out pictures before consuming
+            // their packet.
+            bool keep = true;
+            if (seekTarget_ >= 0) {
+                keep = packet.pts >= seekTarget_;
+                if (keep) {
+                    seekTarget_ = -1;
+                }
+            }
+            if (keep) {
+                LockGuard guard(queueLock_);
+                if (!pauseRequested_) {
+                    if (decodedQueue_.insert(packet.pts, current_)) {
+                        current_ = nullptr;
+                    } else {
+                        VDN_LOG_ERROR(kVideoModule,
+                                      "No memory to queue a decoded picture; dropped.");
+                    }
+                }
+            }
+        } else if (!consumed && ++idleCalls > kMaxIdleCalls) {
+            VDN_LOG_ERROR(kVideoModule, "Decoder makes no progress on a packet; skipped.");
+            return;
+        }
+        if (consumed) {
+            return;
+        }
+    }
+}
+
+} // namespace Veradin
