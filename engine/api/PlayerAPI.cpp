@@ -160,7 +160,7 @@ int32_t vdn_create(vdn_handle* handle, const vdn_video_callbacks* video_callback
         return VDN_ERROR_INVALID_PARAMETER;
     }
     Allocator& allocator = *defaultAllocator();
-    PlayerHandle* player = createObject<PlayerHandle>(allocator, &allocator, *video_callbacks);
+    PlayerHandle* player = createObject<PlayerHandle>(allocator, &allocator, video_callbacks);
     if (player == nullptr) {
         return VDN_ERROR_OUT_OF_MEMORY;
     }

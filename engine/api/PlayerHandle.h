@@ -2,21 +2,25 @@
 
 #include <cstdint>
 
+#include "output/CallbackVideoOutput.h"
+#include "output/PaAudioOutput.h"
 #include "player/PlayerSession.h"
 #include "veradin_player.h"
 
 namespace Veradin {
 
-// The object behind a vdn_handle, in default-allocator memory.
+// The object behind a vdn_handle, in default-allocator memory. The session
+// uses the two outputs, which live as long as it does.
 struct PlayerHandle {
     // "VDN " read as a little-endian 32-bit value.
     static constexpr uint32_t kTag = 0x204E4456u;
 
-    explicit PlayerHandle(Allocator* allocator, const vdn_video_callbacks& video)
-        : videoCallbacks(video), session(allocator) {}
+    PlayerHandle(Allocator* allocator, const vdn_video_callbacks* video)
+        : videoOutput(video), session(allocator, &audioOutput, &videoOutput) {}
 
     uint32_t tag = kTag;
-    vdn_video_callbacks videoCallbacks;
+    PaAudioOutput audioOutput;
+    CallbackVideoOutput videoOutput;
     PlayerSession session;
     vdn_state_callbacks stateCallbacks{};
 };

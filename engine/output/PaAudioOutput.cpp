@@ -58,7 +58,8 @@ bool PaAudioOutput::start() {
 }
 
 void PaAudioOutput::stop() {
-    if (stream_ == nullptr) {
+    // Every control operation stops the output; one already stopped is fine.
+    if (stream_ == nullptr || Pa_IsStreamStopped(stream_) == 1) {
         return;
     }
     const PaError error = Pa_StopStream(stream_);

@@ -1,5 +1,8 @@
 #include "player/PlayerSession.h"
 
+#include <cmath>
+#include <cstring>
+
 #include "logging/Log.h"
 
 namespace Veradin {
@@ -7,6 +10,18 @@ namespace Veradin {
 namespace {
 
 constexpr const char* kModule = "Player session";
+
+// A block whose start lies this far behind the clock is dropped; a drift
+// average this large is corrected.
+constexpr int64_t kLateAudioLimit = 196608000;
+// Larger drifts, or distances between a picture and the clock, are ignored.
+constexpr int64_t kDriftResetLimit = 10000000000;
+constexpr uint32_t kDriftWindow = 20;
+constexpr int64_t kPictureToleranceFloor = 10000000;
+constexpr uint64_t kFrameDurationCeiling = 1000000000;
+// How long a playback thread waits when nothing is decoded yet, instead of
+// spinning on a core.
+constexpr int64_t kIdleWaitMilliseconds = 2;
 
 const char* stateName(int32_t state) {
     static const char* const names[] = {"closed", "stopped", "playing", "paused"};
@@ -18,9 +33,22 @@ const char* speedName(int32_t speed) {
     return speed >= 0 && speed <= 2 ? names[speed] : "unknown";
 }
 
+int64_t absolute(int64_t v) {
+    return v < 0 ? -v : v;
+}
+
+int64_t toMillisecondsRounded(int64_t nanoseconds) {
+    return rescale(nanoseconds, kNanoseconds, kMilliseconds);
+}
+
 } // namespace
 
-PlayerSession::PlayerSession(Allocator* allocator) : allocator_(allocator), mixer_(allocator) {}
+PlayerSession::PlayerSession(Allocator* allocator, AudioOutput* audioOutput,
+                             VideoOutput* videoOutput, Clock& clock)
+    : allocator_(allocator), audioOutput_(audioOutput), videoOutput_(videoOutput), clock_(clock),
+      mixer_(allocator), input_(allocator), audioCache_(allocator), frameCache_(allocator),
+      audioStream_(allocator, &audioCache_), videoStream_(allocator, &frameCache_),
+      dataReader_(allocator, &audioStream_, &videoStream_) {}
 
 PlayerSession::~PlayerSession() {
     shutdown();
@@ -33,13 +61,18 @@ bool PlayerSession::start() {
         VDN_LOG_ERROR(kModule, "Failed to allocate intermediary audio buffer! Out of memory?");
         return false;
     }
-    if (!audioThread_.start(&PlayerSession::audioPlaybackLoop, this, "Audio playback",
+    if (!dataReader_.start()) {
+        VDN_LOG_ERROR(kModule, "Failed to initialize data reader!");
+        shutdown();
+        return false;
+    }
+    if (!audioThread_.start(&PlayerSession::audioThreadBody, this, "Audio playback",
                             PlaybackThread::Normal)) {
         VDN_LOG_ERROR(kModule, "Failed to start audio playback thread!");
         shutdown();
         return false;
     }
-    if (!videoThread_.start(&PlayerSession::videoPlaybackLoop, this, "Video playback",
+    if (!videoThread_.start(&PlayerSession::videoThreadBody, this, "Video playback",
                             PlaybackThread::Normal)) {
         VDN_LOG_ERROR(kModule, "Failed to start video playback thread!");
         shutdown();
@@ -53,25 +86,13 @@ void PlayerSession::shutdown() {
     if (state() != Closed) {
         close();
     }
+    dataReader_.stop();
     audioThread_.stop();
     videoThread_.stop();
+    destroyObject(*allocator_, stretcher_);
+    stretcher_ = nullptr;
     allocator_->deallocate(intermediary_);
     intermediary_ = nullptr;
-}
-
-void PlayerSession::audioPlaybackLoop(void*, PlaybackThread* thread) {
-    while (thread->checkpoint()) {
-    }
-}
-
-void PlayerSession::videoPlaybackLoop(void*, PlaybackThread* thread) {
-    while (thread->checkpoint()) {
-    }
-}
-
-void PlayerSession::parkThreads() {
-    audioThread_.park();
-    videoThread_.park();
 }
 
 int32_t PlayerSession::open(const char* path) {
@@ -83,45 +104,412 @@ int32_t PlayerSession::open(const char* path) {
         VDN_LOG_WARNING(kModule, "Failed to open file '%s'!", path);
         return -10;
     }
-    // No demuxer reads recordings yet.
+    input_.attach(&file_);
+    if (!dataReader_.open(&input_)) {
+        close();
+        return -10;
+    }
+    const StreamDescription* audio = audioStream_.description();
+    const StreamDescription* video = videoStream_.description();
+    hasAudio_ = audio != nullptr;
+    hasVideo_ = video != nullptr;
+    const int64_t beginning = dataReader_.beginning();
+    beginning_.store(beginning);
+    duration_.store(dataReader_.duration());
+    resetTiming(beginning > 0 ? beginning : 0);
+    clockMode_.store(WallClock);
+
+    if (hasAudio_) {
+        audioOutputOpen_ = audioOutput_->open(audio->rate, kFramesPerBuffer);
+        if (!audioOutputOpen_) {
+            VDN_LOG_ERROR(kModule, "Failed to open audio output!");
+        }
+        if (!mixer_.configure(*audio)) {
+            close();
+            return -7;
+        }
+        audioTimeBase_ = Rational{1, static_cast<int32_t>(audio->rate)};
+        uint32_t space = 0;
+        audioOutput_->writeSpace(&space);
+        deviceSpaceAtOpen_.store(space);
+        if (!hasVideo_ && audioOutputOpen_) {
+            clockMode_.store(AudioClock);
+        }
+    }
+    if (hasVideo_) {
+        if (!videoOutput_->open(video->width, video->height)) {
+            VDN_LOG_ERROR(kModule, "Failed to open video output!");
+            close();
+            return -12;
+        }
+        if (!hasAudio_) {
+            clockMode_.store(VideoClock);
+        }
+    }
+    changeState(Paused);
+    changeSpeed(Normal);
+    VDN_LOG_INFO(kModule, "Successfully opened file '%s' for playback.", path);
+    return 0;
+}
+
+void PlayerSession::closePipeline() {
+    audioOutput_->close();
+    videoOutput_->close();
+    audioOutputOpen_ = false;
+    mixer_.reset();
+    dataReader_.close();
+    input_.detach();
     file_.close();
-    return -10;
+    hasAudio_ = hasVideo_ = false;
+    beginning_.store(-1);
+    duration_.store(-1);
 }
 
 void PlayerSession::close() {
     parkThreads();
     changeSpeed(Normal);
-    mixer_.reset();
-    file_.close();
+    closePipeline();
     changeState(Closed);
 }
 
-void PlayerSession::play() {}
+void PlayerSession::play() {
+    const int32_t current = state();
+    if (current != Stopped && current != Paused) {
+        return;
+    }
+    const int64_t now = clock_.now();
+    playStart_.store(now);
+    driftAverage_ = 0;
+    driftCount_ = 0;
+    lastVideoWallTime_.store(now);
+    resumeThreads();
+    changeState(Playing);
+}
 
-void PlayerSession::pause() {}
+void PlayerSession::pause() {
+    if (state() != Playing) {
+        return;
+    }
+    parkThreads();
+    // The end of the file may have been handled while the threads parked.
+    if (state() != Playing) {
+        return;
+    }
+    audioOutput_->stop();
+    accumulated_.store(accumulated_.load() + speedScaled(clock_.now() - playStart_.load()));
+    changeState(Paused);
+}
 
-void PlayerSession::stop() {}
+void PlayerSession::stop() {
+    if (state() != Playing && state() != Paused) {
+        return;
+    }
+    parkThreads();
+    audioOutput_->stop();
+    videoOutput_->clear();
+    int64_t base = beginning() > 0 ? beginning() : 0;
+    resetTiming(base);
+    accumulated_.store(0);
+    if (!dataReader_.seek(base)) {
+        close();
+        return;
+    }
+    basePosition_.store(base);
+    changeState(Stopped);
+    changeState(Paused);
+    changeSpeed(Normal);
+}
 
-void PlayerSession::seek(int64_t) {}
+void PlayerSession::seek(int64_t nanoseconds) {
+    const int32_t current = state();
+    if (current != Playing && current != Paused) {
+        return;
+    }
+    parkThreads();
+    audioOutput_->stop();
+    int64_t found = nanoseconds;
+    if (!dataReader_.seek(found)) {
+        VDN_LOG_ERROR(kModule, "Failed to seek to %llu!",
+                      static_cast<unsigned long long>(nanoseconds));
+        stop();
+        return;
+    }
+    VDN_LOG_INFO(kModule, "Sought to %llu", static_cast<unsigned long long>(found));
+    resetTiming(found);
+    if (state() == Playing) {
+        resumeThreads();
+    } else {
+        play();
+    }
+}
 
 void PlayerSession::setSpeed(int32_t speed) {
     if (speed == this->speed()) {
         return;
     }
+    if (speed < Halfed || speed > Doubled) {
+        VDN_LOG_WARNING(kModule, "Ignoring unsupported speed %d", speed);
+        return;
+    }
     parkThreads();
+    audioOutput_->stop();
+    if (state() != Closed) {
+        resetTiming(position());
+    }
     changeSpeed(speed);
+    if (state() == Playing) {
+        resumeThreads();
+    }
+}
+
+void PlayerSession::resetTiming(int64_t base) {
+    basePosition_.store(base);
+    playStart_.store(clock_.now());
+    accumulated_.store(0);
+    driftAverage_ = 0;
+    driftCount_ = 0;
+    samplesWritten_.store(0);
+    lastFrameDuration_ = 0;
+    firstPictureShown_ = false;
+    // Picture times are kept relative to the base position.
+    lastVideoTime_.store(0);
+    previousVideoTime_ = 0;
+}
+
+void PlayerSession::parkThreads() {
+    audioThread_.park();
+    videoThread_.park();
+}
+
+void PlayerSession::resumeThreads() {
+    if (hasAudio_) {
+        audioOutput_->start();
+        audioThread_.resume();
+    }
+    if (hasVideo_) {
+        videoThread_.resume();
+    }
+}
+
+int64_t PlayerSession::speedScaled(int64_t interval) const {
+    switch (speed()) {
+    case Halfed:
+        return interval >> 1;
+    case Doubled:
+        return interval * 2;
+    default:
+        return interval;
+    }
+}
+
+int64_t PlayerSession::samplesToNanoseconds(int64_t samples) const {
+    return rescale(samples, audioTimeBase_, kNanoseconds);
+}
+
+int64_t PlayerSession::wallElapsed() const {
+    return accumulated_.load() + speedScaled(clock_.now() - playStart_.load());
+}
+
+int64_t PlayerSession::audioClockElapsed() const {
+    int64_t frames = samplesWritten_.load();
+    uint32_t space = 0;
+    if (audioOutput_->writeSpace(&space)) {
+        // Frames still queued in the device, counted in decoded frames: at
+        // half speed each device frame carries half a decoded one.
+        const int64_t queued = static_cast<uint32_t>(deviceSpaceAtOpen_.load() - space);
+        switch (speed()) {
+        case Halfed:
+            frames -= queued / 2;
+            break;
+        case Doubled:
+            frames -= queued * 2;
+            break;
+        default:
+            frames -= queued;
+            break;
+        }
+    }
+    return samplesToNanoseconds(frames);
+}
+
+int64_t PlayerSession::elapsed() const {
+    switch (clockMode()) {
+    case AudioClock:
+        return audioClockElapsed();
+    case VideoClock:
+        return clock_.now() + lastVideoTime_.load() - lastVideoWallTime_.load();
+    default:
+        return wallElapsed();
+    }
 }
 
 int64_t PlayerSession::position() const {
-    return state() == Closed ? -1 : 0;
+    switch (state()) {
+    case Closed:
+        return -1;
+    case Stopped:
+        return beginning();
+    case Paused:
+        return accumulated_.load() + basePosition_.load();
+    default:
+        return elapsed() + basePosition_.load();
+    }
 }
 
-int64_t PlayerSession::beginning() const {
-    return -1;
+void PlayerSession::audioThreadBody(void* context, PlaybackThread* thread) {
+    auto* session = static_cast<PlayerSession*>(context);
+    while (thread->checkpoint()) {
+        session->audioPass(thread);
+    }
 }
 
-int64_t PlayerSession::duration() const {
-    return -1;
+void PlayerSession::videoThreadBody(void* context, PlaybackThread* thread) {
+    auto* session = static_cast<PlayerSession*>(context);
+    while (thread->checkpoint()) {
+        session->videoPass(thread);
+    }
+}
+
+void PlayerSession::audioPass(PlaybackThread* thread) {
+    int64_t t = 0;
+    AudioBuffer* buffer = audioStream_.takeBuffer(t);
+    if (buffer == nullptr) {
+        if (audioStream_.isEndOfStream()) {
+            audioOutput_->stop();
+            if (hasVideo_) {
+                videoThread_.park();
+            }
+            endOfFile();
+            thread->parkSelf();
+        } else {
+            clock_.sleep(kIdleWaitMilliseconds);
+        }
+        return;
+    }
+    t -= basePosition_.load();
+    uint32_t n = buffer->samples();
+    samplesWritten_.store(samplesWritten_.load() + n);
+    mixer_.mix(*buffer, intermediary_);
+    audioCache_.release(buffer);
+
+    if (speed() != Normal && stretcher_ != nullptr) {
+        uint32_t count = 0;
+        const float* stretched = stretcher_->process(intermediary_, &count);
+        std::memcpy(intermediary_, stretched, count * sizeof(float));
+        n = count;
+    }
+    const float* block = intermediary_;
+    if (clockMode() != AudioClock) {
+        const int64_t c = elapsed();
+        const int64_t d = samplesToNanoseconds(n);
+        if (t - d - c < -kLateAudioLimit) {
+            return;
+        }
+        if (!audioOutputOpen_ && t - d - c > 0) {
+            // Without a device nothing paces this thread: wait until the
+            // block is due so that silent playback follows the clock.
+            int64_t wait = t - d - c;
+            wait = speed() == Halfed ? wait * 2 : speed() == Doubled ? wait / 2 : wait;
+            clock_.sleep(toMillisecondsRounded(wait));
+        }
+        const int64_t drift = audioClockElapsed() - c;
+        if (absolute(drift) >= kDriftResetLimit) {
+            driftAverage_ = 0;
+            driftCount_ = 0;
+        } else {
+            driftAverage_ = (static_cast<int64_t>(driftCount_) * driftAverage_ + drift) /
+                            (static_cast<int64_t>(driftCount_) + 1);
+            if (driftCount_ < kDriftWindow) {
+                ++driftCount_;
+            } else if (absolute(driftAverage_) >= kLateAudioLimit && audioOutputOpen_) {
+                const int64_t bound = (static_cast<int64_t>(n) * 10 + 50) / 100;
+                int64_t target = n + rescale(driftAverage_, kNanoseconds, audioTimeBase_);
+                if (target < n - bound) {
+                    target = n - bound;
+                } else if (target > n + bound) {
+                    target = n + bound;
+                }
+                const auto resampled = static_cast<uint32_t>(target);
+                float* out = intermediary_ + n;
+                const float step = 1.0f / (static_cast<float>(resampled) / static_cast<float>(n));
+                float p = 0.0f;
+                for (uint32_t k = 0; k < resampled; ++k) {
+                    auto index = static_cast<uint32_t>(p);
+                    out[k] = intermediary_[index < n ? index : n - 1];
+                    p += step;
+                }
+                block = out;
+                n = resampled;
+            }
+        }
+    }
+    audioOutput_->write(block, n);
+}
+
+void PlayerSession::videoPass(PlaybackThread* thread) {
+    int64_t t = 0;
+    Frame* picture = videoStream_.takeFrame(t);
+    if (picture == nullptr) {
+        if (!hasAudio_ && videoStream_.isEndOfStream()) {
+            endOfFile();
+            thread->parkSelf();
+        } else {
+            clock_.sleep(kIdleWaitMilliseconds);
+        }
+        return;
+    }
+    t -= basePosition_.load();
+    lastVideoTime_.store(t);
+    lastVideoWallTime_.store(clock_.now());
+    int64_t duration = t - previousVideoTime_;
+    if (static_cast<uint64_t>(duration) > kFrameDurationCeiling) {
+        duration = lastFrameDuration_;
+    }
+    lastFrameDuration_ = duration;
+    previousVideoTime_ = t;
+
+    if (!firstPictureShown_) {
+        videoOutput_->present(picture);
+        frameCache_.release(picture);
+        firstPictureShown_ = true;
+        return;
+    }
+    if (clockMode() != VideoClock) {
+        const int64_t c = elapsed();
+        const int64_t tolerance =
+            duration > kPictureToleranceFloor ? duration : kPictureToleranceFloor;
+        const int64_t lead = t - c;
+        if (absolute(lead) < kDriftResetLimit) {
+            if (lead < -tolerance) {
+                frameCache_.release(picture);
+                return;
+            }
+            if (lead >= tolerance) {
+                duration = 2 * duration;
+            }
+        }
+    }
+    const int64_t wait = duration + t - wallElapsed();
+    if (wait > 0) {
+        clock_.sleep(toMillisecondsRounded(wait));
+    }
+    videoOutput_->present(picture);
+    frameCache_.release(picture);
+}
+
+void PlayerSession::endOfFile() {
+    VDN_LOG_INFO(kModule, "End of file reached");
+    videoOutput_->clear();
+    int64_t base = beginning() > 0 ? beginning() : 0;
+    if (dataReader_.seek(base)) {
+        resetTiming(base);
+        changeState(Stopped);
+        changeState(Paused);
+        changeSpeed(Normal);
+        return;
+    }
+    closePipeline();
+    changeState(Closed);
 }
 
 void PlayerSession::changeState(int32_t state) {
@@ -136,6 +524,19 @@ void PlayerSession::changeState(int32_t state) {
 }
 
 void PlayerSession::changeSpeed(int32_t speed) {
+    destroyObject(*allocator_, stretcher_);
+    stretcher_ = nullptr;
+    if (speed != Normal) {
+        stretcher_ = createObject<TimeStretcher>(*allocator_, allocator_, 2048u, 4096u,
+                                                 speed == Halfed ? 0.5f : 2.0f);
+        if (stretcher_ == nullptr || !stretcher_->valid()) {
+            // Without a stretcher the sound would change pitch: keep normal speed.
+            VDN_LOG_ERROR(kModule, "Failed to create time stretcher! Keeping normal speed.");
+            destroyObject(*allocator_, stretcher_);
+            stretcher_ = nullptr;
+            speed = Normal;
+        }
+    }
     speed_.store(speed, std::memory_order_release);
     VDN_LOG_INFO(kModule, "Changed speed to %s", speedName(speed));
     if (speedCallback_.function != nullptr) {

@@ -3,7 +3,18 @@
 #include <atomic>
 #include <cstdint>
 
+#include "decoder/streams/AudioDecoderStream.h"
+#include "decoder/streams/VideoDecoderStream.h"
+#include "demuxers/DataReader.h"
+#include "input/FileInputStream.h"
 #include "memory/Allocator.h"
+#include "memory/AudioBufferCache.h"
+#include "memory/FrameCache.h"
+#include "memory/Rational.h"
+#include "output/AudioOutput.h"
+#include "output/TimeStretcher.h"
+#include "output/VideoOutput.h"
+#include "platform/Clock.h"
 #include "platform/FileHandle.h"
 #include "platform/PlaybackThread.h"
 #include "player/AudioMixer.h"
@@ -11,73 +22,131 @@
 namespace Veradin {
 
 // One player instance: the pipeline of the open file, the state machine,
-// the speed and the playback threads.
+// the speed, the clocks and the two playback threads.
 //
-// Control operations (open, close, play, pause, stop, seek, setSpeed, start,
-// shutdown) come from one control thread at a time; state(), speed() and
-// position() may be read from any thread. Callbacks run synchronously on the
-// thread that causes the change.
+// Control operations (start, shutdown, open, close, play, pause, stop,
+// seek, setSpeed) come from one control thread at a time; each parks both
+// playback threads (audio first) before it touches the pipeline, so the
+// timing members are written while no playback thread runs. The one
+// exception is the end of the file, handled on the playback thread that met
+// it after it parked the other one. state(), speed(), position(),
+// beginning() and duration() may be read from any thread. Callbacks run
+// synchronously on the thread that causes the change and must not call a
+// control operation.
 class PlayerSession {
 public:
     enum State : int32_t { Closed = 0, Stopped = 1, Playing = 2, Paused = 3 };
     enum Speed : int32_t { Halfed = 0, Normal = 1, Doubled = 2 };
+    enum ClockMode : int32_t { WallClock = 0, AudioClock = 1, VideoClock = 2 };
 
     struct Callback {
         void* context;
         void (*function)(void* context, int32_t value);
     };
 
-    explicit PlayerSession(Allocator* allocator);
+    static constexpr uint32_t kIntermediarySamples = 24576;
+    static constexpr uint32_t kFramesPerBuffer = 4096;
+
+    // The outputs are not owned and must outlive the session.
+    PlayerSession(Allocator* allocator, AudioOutput* audioOutput, VideoOutput* videoOutput,
+                  Clock& clock = systemClock());
     ~PlayerSession();
     PlayerSession(const PlayerSession&) = delete;
     PlayerSession& operator=(const PlayerSession&) = delete;
 
-    // Allocates the intermediary buffer and starts the playback threads,
-    // parked. False (everything undone) on failure.
+    // Allocates the intermediary buffer and starts the data reader's and the
+    // playback threads, all parked. False (everything undone) on failure.
     bool start();
-    // Closes the open file and stops the threads.
+    // Closes the open file and stops every thread.
     void shutdown();
 
-    // 0, or the result code of the failure.
+    // 0, or -10 (file or format), -7 (channels) or -12 (picture refused).
     int32_t open(const char* path);
     void close();
     void play();
     void pause();
     void stop();
+    // Plays from the seek point found at or before `nanoseconds`.
     void seek(int64_t nanoseconds);
     void setSpeed(int32_t speed);
 
     int32_t state() const { return state_.load(std::memory_order_acquire); }
     int32_t speed() const { return speed_.load(std::memory_order_acquire); }
+    int32_t clockMode() const { return clockMode_.load(std::memory_order_acquire); }
     // Nanoseconds on the file's time line; -1 when closed.
     int64_t position() const;
-    // The file's beginning and end in nanoseconds; -1 when unknown.
-    int64_t beginning() const;
-    int64_t duration() const;
+    // The file's beginning and end in nanoseconds; -1 when unknown or closed.
+    int64_t beginning() const { return beginning_.load(std::memory_order_acquire); }
+    int64_t duration() const { return duration_.load(std::memory_order_acquire); }
 
     AudioMixer& mixer() { return mixer_; }
 
     void setStateCallback(Callback callback) { stateCallback_ = callback; }
     void setSpeedCallback(Callback callback) { speedCallback_ = callback; }
 
-    static constexpr uint32_t kIntermediarySamples = 24576;
-
 private:
-    static void audioPlaybackLoop(void* context, PlaybackThread* thread);
-    static void videoPlaybackLoop(void* context, PlaybackThread* thread);
+    static void audioThreadBody(void* context, PlaybackThread* thread);
+    static void videoThreadBody(void* context, PlaybackThread* thread);
+    void audioPass(PlaybackThread* thread);
+    void videoPass(PlaybackThread* thread);
+    void endOfFile();
 
     void changeState(int32_t state);
     void changeSpeed(int32_t speed);
     void parkThreads();
+    void resumeThreads();
+    void resetTiming(int64_t base);
+    void closePipeline();
+
+    int64_t speedScaled(int64_t interval) const;
+    int64_t wallElapsed() const;
+    int64_t audioClockElapsed() const;
+    int64_t elapsed() const;
+    int64_t samplesToNanoseconds(int64_t samples) const;
 
     Allocator* allocator_;
+    AudioOutput* audioOutput_;
+    VideoOutput* videoOutput_;
+    Clock& clock_;
     AudioMixer mixer_;
     FileHandle file_;
+    FileInputStream input_;
+    AudioBufferCache audioCache_;
+    FrameCache frameCache_;
+    AudioDecoderStream audioStream_;
+    VideoDecoderStream videoStream_;
+    DataReader dataReader_;
+    TimeStretcher* stretcher_ = nullptr;
     float* intermediary_ = nullptr;
+    Rational audioTimeBase_{1, 1};
+
+    // Decoded frames handed to the mixer since the last reset.
+    std::atomic<int64_t> samplesWritten_{0};
+    int64_t driftAverage_ = 0;
+    uint32_t driftCount_ = 0;
+    std::atomic<uint32_t> deviceSpaceAtOpen_{0};
+    bool audioOutputOpen_ = false;
+    bool hasAudio_ = false;
+    bool hasVideo_ = false;
+
+    // Video timing, relative to the base position except the wall time.
+    std::atomic<int64_t> lastVideoTime_{0};
+    std::atomic<int64_t> lastVideoWallTime_{0};
+    int64_t previousVideoTime_ = 0;
+    int64_t lastFrameDuration_ = 0;
+    bool firstPictureShown_ = false;
+
     PlaybackThread audioThread_;
     PlaybackThread videoThread_;
+
+    std::atomic<int64_t> basePosition_{0};
+    std::atomic<int64_t> playStart_{0};
+    std::atomic<int64_t> accumulated_{0};
+    std::atomic<int64_t> beginning_{-1};
+    std::atomic<int64_t> duration_{-1};
     std::atomic<int32_t> state_{Closed};
     std::atomic<int32_t> speed_{Normal};
+    std::atomic<int32_t> clockMode_{WallClock};
     Callback stateCallback_{};
     Callback speedCallback_{};
 };

@@ -54,6 +54,9 @@ veradin_add_recording(ogg-unsupported-stream.ogg ARGS --audio vorbis --video the
 veradin_add_recording(ogg-chained.ogg ARGS --audio vorbis --channels 2 --video theora --chained)
 veradin_add_recording(ogg-start-2s.ogg ARGS --audio vorbis --channels 2 --video theora --start 2
   CHECK --duration 2 --start 2 --audio vorbis,44100,2 --video theora,${V160} --tones --pictures)
+# Audio only, for playback positions that do not start at 0.
+veradin_add_recording(ogg-audio-start-2s.ogg ARGS --audio vorbis --channels 2 --start 2
+  CHECK --duration 2 --start 2 --audio vorbis,44100,2 --tones)
 # (Vorbis, as ffmpeg reports Ogg Opus durations from time 0, not from the start.)
 veradin_add_recording(ogg-start-0.3s.ogg ARGS --audio vorbis --start 0.3
   CHECK --duration 2 --start 0.3 --audio vorbis,44100,1 --tones)

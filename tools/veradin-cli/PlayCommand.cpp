@@ -1,0 +1,320 @@
+#include "PlayCommand.h"
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <unistd.h>
+
+#include "Terminal.h"
+#include "veradin_player.h"
+
+namespace {
+
+struct ChannelSetting {
+    std::string channel;
+    float volume;
+    bool mute;
+};
+
+struct PlayOptions {
+    const char* file = nullptr;
+    int32_t speed = VDN_SPEED_NORMAL;
+    int64_t startMs = -1;
+    float master = -1.0f;
+    std::vector<ChannelSetting> channels;
+    int64_t forMs = -1;
+};
+
+// Events from the engine's threads, read by the main loop.
+struct Events {
+    std::atomic<int32_t> state{VDN_STATE_CLOSED};
+    std::atomic<int32_t> speed{VDN_SPEED_NORMAL};
+    std::atomic<bool> playing{false};
+    std::atomic<bool> ended{false};
+};
+
+void onState(int32_t state, void* data) {
+    auto* events = static_cast<Events*>(data);
+    // Stopped while playing is the end of the recording; a stop of ours
+    // comes only after we left the loop.
+    if (state == VDN_STATE_STOPPED && events->playing.load()) {
+        events->ended = true;
+    }
+    events->playing = state == VDN_STATE_PLAYING;
+    events->state = state;
+}
+
+void onSpeed(int32_t speed, void* data) {
+    static_cast<Events*>(data)->speed = speed;
+}
+
+int32_t acceptPicture(uint32_t, uint32_t, void*) {
+    return 0;
+}
+void ignoreEvent(void*) {}
+void ignorePicture(const vdn_video_frame*, void*) {}
+
+bool parseNumber(const char* text, double& value) {
+    char* end = nullptr;
+    errno = 0;
+    value = std::strtod(text, &end);
+    return errno == 0 && end != text && *end == '\0';
+}
+
+bool parseOptions(int argc, char** argv, PlayOptions& options) {
+    for (int i = 0; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        double number = 0;
+        if (arg == "--speed" && hasValue) {
+            const std::string value = argv[++i];
+            if (value == "0.5") {
+                options.speed = VDN_SPEED_HALFED;
+            } else if (value == "1") {
+                options.speed = VDN_SPEED_NORMAL;
+            } else if (value == "2") {
+                options.speed = VDN_SPEED_DOUBLED;
+            } else {
+                std::fprintf(stderr, "veradin-cli: --speed takes 0.5, 1 or 2, not '%s'\n",
+                             value.c_str());
+                return false;
+            }
+        } else if ((arg == "--start" || arg == "--for") && hasValue) {
+            if (!parseNumber(argv[++i], number) || number < 0) {
+                std::fprintf(stderr, "veradin-cli: %s takes milliseconds, not '%s'\n", arg.c_str(),
+                             argv[i]);
+                return false;
+            }
+            (arg == "--start" ? options.startMs : options.forMs) = static_cast<int64_t>(number);
+        } else if (arg == "--master" && hasValue) {
+            if (!parseNumber(argv[++i], number) || number < 0 || number > 1) {
+                std::fprintf(stderr, "veradin-cli: --master takes a volume from 0 to 1\n");
+                return false;
+            }
+            options.master = static_cast<float>(number);
+        } else if (arg == "--volume" && hasValue) {
+            const std::string value = argv[++i];
+            const size_t equals = value.rfind('=');
+            if (equals == std::string::npos || equals == 0 ||
+                !parseNumber(value.c_str() + equals + 1, number) || number < 0 || number > 1) {
+                std::fprintf(stderr, "veradin-cli: --volume takes CH=V with V from 0 to 1\n");
+                return false;
+            }
+            options.channels.push_back(
+                {value.substr(0, equals), static_cast<float>(number), false});
+        } else if (arg == "--mute" && hasValue) {
+            options.channels.push_back({argv[++i], 1.0f, true});
+        } else if (arg.rfind("--", 0) == 0) {
+            std::fprintf(stderr, "veradin-cli: unknown or incomplete option '%s'\n", arg.c_str());
+            return false;
+        } else if (options.file == nullptr) {
+            options.file = argv[i];
+        } else {
+            std::fprintf(stderr, "veradin-cli: more than one file given\n");
+            return false;
+        }
+    }
+    if (options.file == nullptr) {
+        std::fprintf(stderr, "veradin-cli: play needs a FILE\n");
+        return false;
+    }
+    return true;
+}
+
+// A channel by its 0-based index, its code or its name; -1 when none.
+int32_t findChannel(vdn_handle player, const std::string& wanted) {
+    const int32_t count = vdn_audio_channel_count(player);
+    char* end = nullptr;
+    const long index = std::strtol(wanted.c_str(), &end, 10);
+    if (*end == '\0' && index >= 0 && index < count) {
+        return static_cast<int32_t>(index);
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        const char* code = nullptr;
+        const char* name = nullptr;
+        vdn_audio_channel_code(player, static_cast<uint32_t>(i), &code);
+        vdn_audio_channel_name(player, static_cast<uint32_t>(i), &name);
+        if ((code != nullptr && wanted == code) || (name != nullptr && wanted == name)) {
+            return i;
+        }
+    }
+    return -1;
+}
+
+std::string formatTime(int64_t ms) {
+    if (ms < 0) {
+        return "--:--:--";
+    }
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%01lld",
+                  static_cast<long long>(ms / 3600000), static_cast<long long>(ms / 60000 % 60),
+                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms / 100 % 10));
+    return text;
+}
+
+const char* stateText(int32_t state) {
+    switch (state) {
+    case VDN_STATE_PLAYING:
+        return "playing";
+    case VDN_STATE_PAUSED:
+        return "paused ";
+    case VDN_STATE_STOPPED:
+        return "stopped";
+    default:
+        return "closed ";
+    }
+}
+
+const char* speedText(int32_t speed) {
+    return speed == VDN_SPEED_HALFED ? "x0.5" : speed == VDN_SPEED_DOUBLED ? "x2  " : "x1  ";
+}
+
+int fail(const char* what, int32_t code) {
+    std::fprintf(stderr, "veradin-cli: %s: %s\n", what, vdn_get_code_string(code));
+    return 1;
+}
+
+int run(vdn_handle player, const PlayOptions& options, Events& events) {
+    const int32_t opened = vdn_open(player, options.file);
+    if (opened != VDN_SUCCESS) {
+        return fail("cannot open the recording", opened);
+    }
+    for (const ChannelSetting& setting : options.channels) {
+        const int32_t channel = findChannel(player, setting.channel);
+        if (channel < 0) {
+            std::fprintf(stderr, "veradin-cli: no channel '%s' in this recording\n",
+                         setting.channel.c_str());
+            return 2;
+        }
+        if (setting.mute) {
+            vdn_audio_set_channel_muted(player, static_cast<uint32_t>(channel), 1);
+        } else {
+            vdn_audio_set_channel_volume(player, static_cast<uint32_t>(channel), setting.volume);
+        }
+    }
+    if (options.master >= 0) {
+        vdn_audio_set_master_volume(player, options.master);
+    }
+    vdn_set_speed(player, options.speed);
+    const int64_t beginning = vdn_stream_beginning(player);
+    const int64_t origin = beginning > 0 ? beginning : 0;
+    const int64_t end = vdn_stream_duration(player);
+    if (options.startMs >= 0) {
+        vdn_seek(player, static_cast<uint64_t>(origin + options.startMs));
+    } else {
+        vdn_play(player);
+    }
+
+    Terminal terminal;
+    const bool statusLine = isatty(fileno(stderr)) != 0;
+    const auto started = std::chrono::steady_clock::now();
+    float savedMaster = 1.0f;
+    bool muted = false;
+    int result = 0;
+    while (!events.ended.load()) {
+        const int key = terminal.readKey(100);
+        const int64_t position = vdn_stream_position(player);
+        if (key == 'q' || key == 'Q') {
+            break;
+        } else if (key == ' ') {
+            events.state.load() == VDN_STATE_PLAYING ? vdn_pause(player) : vdn_play(player);
+        } else if (key == Terminal::Left || key == Terminal::Right) {
+            int64_t target = position + (key == Terminal::Right ? 10000 : -10000);
+            if (target < origin) {
+                target = origin;
+            }
+            if (end >= 0 && target > end) {
+                target = end;
+            }
+            vdn_seek(player, static_cast<uint64_t>(target));
+        } else if (key >= '1' && key <= '3') {
+            vdn_set_speed(player, key - '1');
+        } else if (key == 'm' || key == 'M') {
+            if (!muted) {
+                vdn_audio_master_volume(player, &savedMaster);
+            }
+            muted = !muted;
+            vdn_audio_set_master_volume(player, muted ? 0.0f : savedMaster);
+        }
+        if (statusLine) {
+            std::fprintf(stderr, "\r%s / %s  %s  %s%s", formatTime(position - origin).c_str(),
+                         formatTime(end >= 0 ? end - origin : -1).c_str(),
+                         stateText(events.state.load()), speedText(events.speed.load()),
+                         muted ? "  muted" : "       ");
+            std::fflush(stderr);
+        }
+        if (events.state.load() == VDN_STATE_CLOSED) {
+            std::fprintf(stderr, "\nveradin-cli: playback ended unexpectedly\n");
+            result = 1;
+            break;
+        }
+        if (options.forMs >= 0 && std::chrono::steady_clock::now() - started >=
+                                      std::chrono::milliseconds(options.forMs)) {
+            break;
+        }
+    }
+    if (statusLine) {
+        std::fputc('\n', stderr);
+    }
+    if (vdn_state(player) != VDN_STATE_CLOSED) {
+        vdn_close(player);
+    }
+    return result;
+}
+
+} // namespace
+
+void printPlayUsage(bool toStandardOutput) {
+    std::fputs("Usage: veradin-cli play FILE [--speed 0.5|1|2] [--start MS] [--master V]\n"
+               "                        [--volume CH=V]... [--mute CH]... [--for MS]\n"
+               "\n"
+               "Plays a recording through the default sound device and exits at its end.\n"
+               "  --speed S       half, normal or double speed, pitch kept (default 1)\n"
+               "  --start MS      begin MS milliseconds after the beginning of the recording\n"
+               "  --master V      master volume from 0 to 1\n"
+               "  --volume CH=V   volume of channel CH (index from 0, code or name), 0 to 1\n"
+               "  --mute CH       mute channel CH\n"
+               "  --for MS        stop after MS milliseconds of wall time\n"
+               "Keys, when standard input is a terminal: space pause/resume, left/right 10 s,\n"
+               "1/2/3 speed x0.5/x1/x2, m mute, q quit.\n",
+               toStandardOutput ? stdout : stderr);
+}
+
+int playCommand(int argc, char** argv) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0) {
+            printPlayUsage(true);
+            return 0;
+        }
+    }
+    PlayOptions options;
+    if (!parseOptions(argc, argv, options)) {
+        printPlayUsage(false);
+        return 2;
+    }
+    const int32_t initialized = vdn_initialize(nullptr);
+    if (initialized != VDN_SUCCESS) {
+        return fail("engine initialisation failed", initialized);
+    }
+    Events events;
+    vdn_video_callbacks video = {acceptPicture, ignoreEvent, ignorePicture, ignoreEvent, nullptr};
+    vdn_state_callbacks states = {onState, onSpeed, &events};
+    vdn_handle player = nullptr;
+    int32_t result = vdn_create(&player, &video);
+    int exitCode = 0;
+    if (result != VDN_SUCCESS) {
+        exitCode = fail("cannot create the player", result);
+    } else {
+        vdn_set_state_changed_callbacks(player, &states);
+        exitCode = run(player, options, events);
+        vdn_destroy(player);
+    }
+    vdn_shutdown();
+    return exitCode;
+}
