@@ -475,6 +475,9 @@ void OggDemuxer::setStreamEnabled(uint32_t id, bool enabled) {
 }
 
 bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
+    if (input_ == nullptr) {
+        return false;
+    }
     for (;;) {
         while (current_ < 0) {
             ogg_page page;
@@ -550,6 +553,9 @@ void OggDemuxer::resetStreams(bool atStart) {
 }
 
 bool OggDemuxer::seek(int64_t& position) {
+    if (input_ == nullptr) {
+        return false;
+    }
     if (position > endTime_) {
         VDN_LOG_ERROR(kModule, "Seek position is past the file's duration!");
         return false;
