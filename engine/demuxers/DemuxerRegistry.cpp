@@ -3,6 +3,8 @@
 #include <cstring>
 
 #include "demuxers/RegisterDemuxer.h"
+#include "demuxers/matroska/MatroskaDemuxer.h"
+#include "demuxers/matroska/WebMDemuxer.h"
 #include "demuxers/ogg/OggDemuxer.h"
 
 namespace Veradin {
@@ -15,6 +17,8 @@ constexpr uint32_t kProbeSize = 512;
 // registry links every demuxer: a registration object alone in its own file
 // of a static library would be dropped by the linker.
 RegisterDemuxer<OggDemuxer> gOgg("Ogg");
+RegisterDemuxer<MatroskaDemuxer> gMatroska("Matroska");
+RegisterDemuxer<WebMDemuxer> gWebM("WebM");
 
 } // namespace
 

@@ -1,0 +1,466 @@
+#include "demuxers/matroska/MatroskaTracks.h"
+
+#include <cstring>
+
+#include "logging/Log.h"
+
+namespace Veradin {
+
+namespace {
+
+constexpr const char* kModule = "Matroska demuxer";
+
+constexpr uint32_t kTracks = 0x1654AE6B;
+constexpr uint32_t kTrackEntry = 0xAE;
+constexpr uint32_t kTextCapacity = 128;
+
+struct CodecName {
+    const char* id;
+    CodecId codec;
+};
+
+constexpr CodecName kCodecs[] = {
+    {"A_SPEEX", CODEC_SPEEX},   {"A_VORBIS", CODEC_VORBIS},
+    {"A_OPUS", CODEC_OPUS},     {"A_PCM/FLOAT/IEEE", CODEC_PCM},
+    {"V_THEORA", CODEC_THEORA}, {"V_DIRAC", CODEC_DIRAC},
+    {"V_VP8", CODEC_VP8},       {"V_VP9", CODEC_VP9},
+};
+
+// Frame rates known by their value x 1000, rounded; the first match wins.
+struct KnownRate {
+    uint64_t key;
+    uint32_t num;
+    uint32_t den;
+};
+
+constexpr KnownRate kKnownRates[] = {
+    {25000, 25, 1},       {24000, 24, 1},       {50000, 50, 1},     {23976, 24000, 1001},
+    {29970, 30000, 1001}, {59940, 60000, 1001}, {119880, 2997, 25},
+};
+
+// A sampling rate must be a whole positive number of Hz that stays positive
+// as the denominator of a Rational time base.
+constexpr double kMinSamplingFrequency = 1.0;
+constexpr double kMaxSamplingFrequency = 2147483648.0;
+// Frame rates x 1000 beyond this do not convert to an integer.
+constexpr double kMaxFrameRateKey = 9.0e18;
+
+uint64_t gcd(uint64_t a, uint64_t b) {
+    while (b != 0) {
+        const uint64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+const KnownRate* knownRate(uint64_t key) {
+    for (const KnownRate& rate : kKnownRates) {
+        if (rate.key == key) {
+            return &rate;
+        }
+    }
+    return nullptr;
+}
+
+// Frame rate of a video track: numerator into `rate`, denominator into
+// `channels`.
+void deriveFrameRate(StreamDescription& description, uint64_t defaultDuration, double frameRate) {
+    uint64_t num = 1;
+    uint64_t den = 1;
+    if (defaultDuration > 0) {
+        const auto key = static_cast<uint64_t>(1e12 / static_cast<double>(defaultDuration) + 0.5);
+        if (const KnownRate* known = knownRate(key)) {
+            num = known->num;
+            den = known->den;
+        } else {
+            const uint64_t g = gcd(1000000000, defaultDuration);
+            if (defaultDuration / g < 4294967295u) {
+                num = 1000000000 / g;
+                den = defaultDuration / g;
+            }
+        }
+    } else if (frameRate > 0 && frameRate * 1000 < kMaxFrameRateKey) {
+        const auto key = static_cast<uint64_t>(frameRate * 1000 + 0.5);
+        if (const KnownRate* known = knownRate(key)) {
+            num = known->num;
+            den = known->den;
+        } else {
+            // A rate below one frame per thousand seconds has no numerator,
+            // and one beyond 32 bits no place in the description: 1 / 1.
+            const auto a = static_cast<uint64_t>(frameRate * 1000);
+            const uint64_t g = a == 0 ? 1 : gcd(a, 1000);
+            if (a != 0 && a / g <= UINT32_MAX) {
+                num = a / g;
+                den = 1000 / g;
+            }
+        }
+    }
+    description.rate = static_cast<uint32_t>(num);
+    description.channels = static_cast<uint32_t>(den);
+}
+
+// Everything one TrackEntry says, gathered before it is judged.
+struct Entry {
+    EbmlReader* reader;
+    Allocator* allocator;
+    StreamDescription description;
+    uint32_t number;
+    uint64_t type;
+    bool codecSeen;
+    int64_t privatePosition;
+    uint64_t privateSize;
+    uint64_t defaultDuration;
+    double frameRate;
+    bool audioSeen;
+    bool videoValid;
+};
+
+void releaseHeaders(Entry& entry) {
+    entry.description.release(*entry.allocator, false);
+}
+
+uint8_t* copyPacket(Allocator& allocator, const uint8_t* data, uint64_t size) {
+    auto* copy = static_cast<uint8_t*>(allocator.allocate(size == 0 ? 1 : size, 16));
+    if (copy != nullptr && size != 0) {
+        std::memcpy(copy, data, size);
+    }
+    return copy;
+}
+
+// Splits Xiph-laced codec private data (2 or 3 packets) into the headers.
+bool splitXiph(Entry& entry, const uint8_t* data, uint64_t size) {
+    if (size == 0 || data[0] < 1 || data[0] > 2) {
+        return false;
+    }
+    const uint32_t packets = data[0] + 1u;
+    uint64_t sizes[StreamDescription::kMaxHeaders] = {};
+    uint64_t at = 1;
+    uint64_t laced = 0;
+    for (uint32_t i = 0; i + 1 < packets; ++i) {
+        uint8_t byte;
+        do {
+            if (at >= size) {
+                return false;
+            }
+            byte = data[at++];
+            sizes[i] += byte;
+        } while (byte == 255);
+        laced += sizes[i];
+    }
+    if (laced >= size - at) {
+        return false;
+    }
+    sizes[packets - 1] = size - at - laced;
+    for (uint32_t i = 0; i < packets; ++i) {
+        uint8_t* copy = copyPacket(*entry.allocator, data + at, sizes[i]);
+        if (copy == nullptr) {
+            return false;
+        }
+        entry.description.headers[i] = copy;
+        entry.description.headerSizes[i] = static_cast<uint32_t>(sizes[i]);
+        at += sizes[i];
+    }
+    return true;
+}
+
+// Reads `size` bytes of codec private data at the reader's position into
+// the headers of the entry's (known) codec.
+bool readPrivate(Entry& entry, uint64_t size) {
+    InputStream* input = entry.reader->input();
+    const int64_t position = input->tell();
+    // Header sizes are 32-bit.
+    if (position < 0 || size > UINT32_MAX) {
+        return false;
+    }
+    releaseHeaders(entry);
+    auto* data = static_cast<uint8_t*>(entry.allocator->allocate(size == 0 ? 1 : size, 16));
+    if (data == nullptr) {
+        return false;
+    }
+    if (input->read(data, size) != static_cast<int64_t>(size)) {
+        entry.allocator->deallocate(data);
+        return false;
+    }
+    const CodecId codec = entry.description.codec;
+    if (codec == CODEC_VORBIS || codec == CODEC_THEORA) {
+        const bool split = splitXiph(entry, data, size);
+        entry.allocator->deallocate(data);
+        return split;
+    }
+    entry.description.headers[0] = data;
+    entry.description.headerSizes[0] = static_cast<uint32_t>(size);
+    return true;
+}
+
+bool readNumber(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned32(size, entry.number);
+}
+
+bool readUid(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned32(size, entry.description.id);
+}
+
+bool readType(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned(size, entry.type);
+}
+
+bool readCodecId(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    char text[kTextCapacity];
+    if (!reader.readText(size, text, kTextCapacity)) {
+        return false;
+    }
+    entry.codecSeen = true;
+    entry.description.codec = CODEC_UNKNOWN;
+    for (const CodecName& name : kCodecs) {
+        if (std::strcmp(text, name.id) == 0) {
+            entry.description.codec = name.codec;
+        }
+    }
+    return true;
+}
+
+bool readCodecPrivate(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    if (entry.codecSeen) {
+        // Data of an unknown codec is never used.
+        return entry.description.codec == CODEC_UNKNOWN ? reader.input()->skip(size)
+                                                        : readPrivate(entry, size);
+    }
+    entry.privatePosition = reader.input()->tell();
+    entry.privateSize = size;
+    return entry.privatePosition >= 0 && reader.input()->skip(size);
+}
+
+bool readDefaultDuration(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned(size, entry.defaultDuration);
+}
+
+bool readFrameRate(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readFloat(size, entry.frameRate);
+}
+
+bool readWidth(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned16(size, entry.description.width);
+}
+
+bool readHeight(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned16(size, entry.description.height);
+}
+
+bool readVideo(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    const EbmlReader::Child children[] = {
+        {0xB0, readWidth, &entry},
+        {0xBA, readHeight, &entry},
+        {0, nullptr, nullptr},
+    };
+    if (!reader.parseChildren(children, size)) {
+        return false;
+    }
+    entry.videoValid = entry.description.width != 0 && entry.description.height != 0;
+    return true;
+}
+
+bool readSamplingFrequency(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    double frequency;
+    if (!reader.readFloat(size, frequency) || !(frequency > 0) ||
+        frequency < kMinSamplingFrequency || frequency >= kMaxSamplingFrequency) {
+        return false;
+    }
+    entry.description.rate = static_cast<uint32_t>(frequency);
+    return true;
+}
+
+bool readChannels(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    return reader.readUnsigned32(size, entry.description.channels);
+}
+
+bool readBitDepth(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    if (entry.description.codec != CODEC_PCM) {
+        return reader.input()->skip(size);
+    }
+    uint32_t depth;
+    if (!reader.readUnsigned32(size, depth)) {
+        return false;
+    }
+    if (depth != 32) {
+        VDN_LOG_ERROR(kModule, "Unsupported bit depth for PCM codec.");
+        return false;
+    }
+    return true;
+}
+
+bool readAudio(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    entry.description.rate = 8000;
+    entry.description.channels = 1;
+    const EbmlReader::Child children[] = {
+        {0xB5, readSamplingFrequency, &entry},
+        {0x9F, readChannels, &entry},
+        {0x6264, readBitDepth, &entry},
+        {0, nullptr, nullptr},
+    };
+    entry.audioSeen = reader.parseChildren(children, size);
+    return entry.audioSeen;
+}
+
+// Reads the children of one TrackEntry and the codec private data that
+// came before the CodecID.
+bool readEntryChildren(Entry& entry, uint64_t size) {
+    const EbmlReader::Child children[] = {
+        {0xD7, readNumber, &entry},         {0x73C5, readUid, &entry},
+        {0x83, readType, &entry},           {0x86, readCodecId, &entry},
+        {0x63A2, readCodecPrivate, &entry}, {0x23E383, readDefaultDuration, &entry},
+        {0x2383E3, readFrameRate, &entry},  {0xE0, readVideo, &entry},
+        {0xE1, readAudio, &entry},          {0, nullptr, nullptr},
+    };
+    if (!entry.reader->parseChildren(children, size)) {
+        return false;
+    }
+    if (entry.privatePosition < 0 || entry.description.codec == CODEC_UNKNOWN) {
+        return true;
+    }
+    InputStream* input = entry.reader->input();
+    const int64_t end = input->tell();
+    return end >= 0 && input->seek(static_cast<uint64_t>(entry.privatePosition)) &&
+           readPrivate(entry, entry.privateSize) && input->seek(static_cast<uint64_t>(end));
+}
+
+struct TracksContext {
+    Allocator* allocator;
+    GrowableArray<MatroskaTrack>* table;
+    StreamDescriptions* descriptions;
+};
+
+bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
+    auto& tracks = *static_cast<TracksContext*>(context);
+    Entry entry;
+    std::memset(&entry, 0, sizeof entry);
+    entry.reader = &reader;
+    entry.allocator = tracks.allocator;
+    entry.privatePosition = -1;
+    StreamDescription& description = entry.description;
+    if (!readEntryChildren(entry, size) || entry.number == 0) {
+        releaseHeaders(entry);
+        return false;
+    }
+    MatroskaTrack track;
+    std::memset(&track, 0, sizeof track);
+    track.number = entry.number;
+    description.mediaType = entry.type == 1   ? MEDIA_VIDEO
+                            : entry.type == 2 ? MEDIA_AUDIO
+                                              : MEDIA_UNKNOWN;
+    // A codec of the other media type would reach a decoder of the wrong
+    // kind; such a track is skipped like an unknown one.
+    if (description.mediaType == MEDIA_UNKNOWN || description.codec == CODEC_UNKNOWN ||
+        codecMediaType(description.codec) != description.mediaType) {
+        releaseHeaders(entry);
+        return tracks.table->push(track);
+    }
+    if (description.mediaType == MEDIA_AUDIO ? !entry.audioSeen : !entry.videoValid) {
+        releaseHeaders(entry);
+        return false;
+    }
+    if (description.mediaType == MEDIA_VIDEO) {
+        deriveFrameRate(description, entry.defaultDuration, entry.frameRate);
+    }
+    if (!setUpDurationCalculator(track.duration, description)) {
+        releaseHeaders(entry);
+        return false;
+    }
+    track.streamId = description.id;
+    track.known = true;
+    if (description.mediaType == MEDIA_AUDIO) {
+        track.timeBase = Rational{1, static_cast<int32_t>(description.rate)};
+        VDN_LOG_DEBUG(kModule,
+                      "Track #%u contains audio data (codec: %s, sampling rate: %u, channels: %u)",
+                      description.id, codecDisplayName(description.codec), description.rate,
+                      description.channels);
+    } else {
+        track.timeBase = Rational{static_cast<int32_t>(description.channels),
+                                  static_cast<int32_t>(description.rate)};
+        VDN_LOG_DEBUG(kModule, "Track #%u contains video data (codec: %s, FPS: %g, size %ux%u)",
+                      description.id, codecDisplayName(description.codec),
+                      static_cast<double>(description.rate) / description.channels,
+                      description.width, description.height);
+    }
+    if (!tracks.table->push(track)) {
+        releaseHeaders(entry);
+        return false;
+    }
+    if (!tracks.descriptions->push(description)) {
+        tracks.table->pop();
+        releaseHeaders(entry);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+MatroskaTracks::MatroskaTracks(Allocator* allocator) : allocator_(allocator), tracks_(allocator) {}
+
+bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions,
+                          uint64_t segmentEnd) {
+    const uint32_t trackBase = tracks_.count();
+    const uint32_t descriptionBase = descriptions.count();
+    uint32_t id;
+    uint64_t size;
+    TracksContext context{allocator_, &tracks_, &descriptions};
+    const EbmlReader::Child children[] = {
+        {kTrackEntry, readTrackEntry, &context},
+        {0, nullptr, nullptr},
+    };
+    if (reader.readElementHeader(segmentEnd, id, size) && id == kTracks &&
+        reader.parseChildren(children, size)) {
+        return true;
+    }
+    if (descriptions.count() > descriptionBase) {
+        releaseDescriptions(&descriptions[descriptionBase], descriptions.count() - descriptionBase,
+                            *allocator_, true);
+        descriptions.resize(descriptionBase);
+    }
+    tracks_.resize(trackBase);
+    return false;
+}
+
+MatroskaTrack* MatroskaTracks::find(uint32_t number) {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        MatroskaTrack& track = tracks_[i];
+        if (track.number == number) {
+            return track.known && track.enabled ? &track : nullptr;
+        }
+    }
+    return nullptr;
+}
+
+void MatroskaTracks::setStreamEnabled(uint32_t streamId, bool enabled) {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        if (tracks_[i].known && tracks_[i].streamId == streamId) {
+            tracks_[i].enabled = enabled;
+            return;
+        }
+    }
+}
+
+void MatroskaTracks::resetDurations() {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        if (tracks_[i].known) {
+            resetDurationCalculator(tracks_[i].duration);
+        }
+    }
+}
+
+} // namespace Veradin

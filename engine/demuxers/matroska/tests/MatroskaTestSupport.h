@@ -1,0 +1,198 @@
+#pragma once
+
+#include <atomic>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "demuxers/DemuxerRegistry.h"
+#include "input/FileInputStream.h"
+#include "input/MemoryInputStream.h"
+#include "memory/MallocAllocator.h"
+#include "platform/FileHandle.h"
+
+namespace MatroskaTest {
+
+using namespace Veradin;
+
+// The heap, counting live blocks so that tests see leaks.
+class CountingAllocator final : public Allocator {
+public:
+    void* allocate(uint64_t size, uint64_t alignment) override {
+        void* p = heap_.allocate(size, alignment);
+        if (p != nullptr) {
+            ++live_;
+        }
+        return p;
+    }
+    void deallocate(void* pointer) override {
+        if (pointer != nullptr) {
+            --live_;
+        }
+        heap_.deallocate(pointer);
+    }
+    long live() const { return live_; }
+
+private:
+    MallocAllocator heap_;
+    std::atomic<long> live_{0};
+};
+
+inline std::string fixture(const std::string& name) {
+    return std::string(VERADIN_FIXTURE_DIR) + "/" + name;
+}
+inline std::string ownFixture(const std::string& name) {
+    return std::string(VERADIN_MATROSKA_FIXTURE_DIR) + "/" + name;
+}
+inline std::string external(const std::string& name) {
+    return std::string(VERADIN_EXTERNAL_DIR) + "/" + name;
+}
+
+// A file or a memory block probed and opened through the registry, every
+// stream enabled.
+struct Opened {
+    explicit Opened(const std::string& path) : fileInput(&heap), streams(&heap) {
+        if (file.open(path.c_str(), FileHandle::Read)) {
+            fileInput.attach(&file);
+            openWith(&fileInput);
+        }
+    }
+    explicit Opened(const std::string* bytes) : fileInput(&heap), streams(&heap) {
+        memoryInput.attach(bytes->data(), bytes->size());
+        openWith(&memoryInput);
+    }
+    ~Opened() {
+        if (demuxer != nullptr) {
+            demuxer->close();
+            destroyDemuxer(demuxer, &heap);
+        }
+        if (streams.count() != 0) {
+            releaseDescriptions(&streams[0], streams.count(), heap, true);
+        }
+        streams.clearStorage();
+    }
+    Opened(const Opened&) = delete;
+    Opened& operator=(const Opened&) = delete;
+
+    void openWith(InputStream* input) {
+        const char* name = probeInput(input);
+        probed = name == nullptr ? "" : name;
+        demuxer = name == nullptr ? nullptr : createDemuxer(name, &heap);
+        opened = demuxer != nullptr && demuxer->open(input, streams);
+        for (uint32_t i = 0; opened && i < streams.count(); ++i) {
+            demuxer->setStreamEnabled(streams[i].id, true);
+        }
+    }
+
+    const StreamDescription* stream(uint32_t id) const {
+        for (uint32_t i = 0; i < streams.count(); ++i) {
+            if (streams[i].id == id) {
+                return &streams[i];
+            }
+        }
+        return nullptr;
+    }
+
+    CountingAllocator heap;
+    FileHandle file;
+    FileInputStream fileInput;
+    MemoryInputStream memoryInput;
+    StreamDescriptions streams;
+    std::string probed;
+    Demuxer* demuxer = nullptr;
+    bool opened = false;
+};
+
+struct DemuxedPacket {
+    uint32_t id;
+    int64_t pts;
+    uint32_t duration;
+    uint32_t flags;
+    uint32_t size;
+    std::string data;
+};
+
+inline std::vector<DemuxedPacket> readAll(Demuxer& demuxer, size_t limit = SIZE_MAX) {
+    std::vector<DemuxedPacket> packets;
+    uint32_t id;
+    Packet p;
+    while (packets.size() < limit && demuxer.readPacket(id, p)) {
+        EXPECT_EQ(p.pts, p.dts);
+        packets.push_back({id, p.pts, p.duration, p.flags, p.size,
+                           std::string(reinterpret_cast<const char*>(p.data), p.size)});
+    }
+    return packets;
+}
+
+inline std::string run(const std::string& command) {
+    std::string out;
+    FILE* pipe = popen(command.c_str(), "r");
+    if (pipe == nullptr) {
+        return out;
+    }
+    char buffer[4096];
+    size_t n;
+    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
+        out.append(buffer, n);
+    }
+    pclose(pipe);
+    return out;
+}
+
+inline std::vector<std::string> split(const std::string& line, char separator) {
+    std::vector<std::string> fields;
+    std::stringstream in(line);
+    std::string field;
+    while (std::getline(in, field, separator)) {
+        fields.push_back(field);
+    }
+    return fields;
+}
+
+// One packet as ffprobe reports it, in the stream's time base.
+struct ProbedPacket {
+    int64_t pts;
+    int64_t duration; // -1 when ffprobe has none
+    bool keyframe;
+    int64_t size;
+};
+
+struct ProbedStream {
+    int index;
+    std::string codec;
+    std::string timeBase;
+    std::vector<ProbedPacket> packets;
+};
+
+// ffprobe's packets of each stream, by stream index, with the time base.
+inline std::map<int, ProbedStream> probePackets(const std::string& path) {
+    std::map<int, ProbedStream> streams;
+    std::stringstream bases(
+        run("ffprobe -v error -show_entries stream=index,codec_name,time_base -of csv=p=0 '" +
+            path + "'"));
+    std::string line;
+    while (std::getline(bases, line)) {
+        const auto f = split(line, ',');
+        if (f.size() >= 3) {
+            streams[std::stoi(f[0])] = {std::stoi(f[0]), f[1], f[2], {}};
+        }
+    }
+    std::stringstream out(run("ffprobe -v error -show_entries packet=stream_index,pts,duration,"
+                              "flags,size -of csv=p=0 '" +
+                              path + "'"));
+    while (std::getline(out, line)) {
+        const auto f = split(line, ',');
+        if (f.size() < 5 || f[1] == "N/A") {
+            continue;
+        }
+        streams[std::stoi(f[0])].packets.push_back({std::stoll(f[1]),
+                                                    f[2] == "N/A" ? -1 : std::stoll(f[2]),
+                                                    f[4][0] == 'K', std::stoll(f[3])});
+    }
+    return streams;
+}
+
+} // namespace MatroskaTest
