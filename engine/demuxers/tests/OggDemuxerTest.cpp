@@ -96,6 +96,63 @@ TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
     }
 }
 
+// Every Ogg recording of the generator, against ffprobe where it reads the
+// file. Known differences: ffprobe sees the courtroom Speex stream as one
+// channel (the header's count), rounds nothing up to macroblocks, and
+// counts Ogg Dirac time in fields (twice the frame rate).
+TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
+    const std::string list = run("ls '" + fixture("") + "' | grep '\\.ogg$'");
+    std::stringstream names(list);
+    std::string name;
+    int files = 0;
+    while (std::getline(names, name)) {
+        SCOPED_TRACE(name);
+        OpenedOgg ogg(fixture(name));
+        if (name == "pcm-int16.ogg") {
+            EXPECT_FALSE(ogg.opened);
+            continue;
+        }
+        ASSERT_TRUE(ogg.opened);
+        ++files;
+        for (uint32_t i = 0; i < ogg.streams.count(); ++i) {
+            const StreamDescription& d = ogg.streams[i];
+            if (d.mediaType == MEDIA_AUDIO && d.id == 1) {
+                for (uint32_t c = 0; c < d.channels; ++c) {
+                    EXPECT_NE(tagValue(d, ("CODE" + std::to_string(c)).c_str()), nullptr) << c;
+                    EXPECT_NE(tagValue(d, ("NAME" + std::to_string(c)).c_str()), nullptr) << c;
+                }
+            }
+        }
+        std::stringstream probed(run("ffprobe -v error -show_entries stream=codec_name,"
+                                     "sample_rate,channels,width,height,r_frame_rate -of "
+                                     "csv=p=0 '" +
+                                     fixture(name) + "' 2>/dev/null"));
+        std::string line;
+        uint32_t index = 0;
+        while (std::getline(probed, line)) {
+            const auto f = split(line, ',');
+            if (f.size() < 4 || index >= ogg.streams.count()) {
+                break;
+            }
+            const StreamDescription& d = ogg.streams[index++];
+            EXPECT_EQ(f[0], codecShortName(d.codec)) << index;
+            if (d.mediaType == MEDIA_AUDIO) {
+                EXPECT_EQ(std::stoul(f[1]), d.rate) << index;
+                const bool courtroom = d.codec == CODEC_SPEEX && d.id == 1 && d.channels == 13;
+                EXPECT_EQ(std::stoul(f[2]), courtroom ? 1u : d.channels) << index;
+            } else {
+                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16,
+                          d.codec == CODEC_THEORA ? d.width : (d.width + 15) / 16 * 16);
+                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16,
+                          d.codec == CODEC_THEORA ? d.height : (d.height + 15) / 16 * 16);
+                const uint32_t fields = d.codec == CODEC_DIRAC ? 2 : 1;
+                EXPECT_EQ(f[3], std::to_string(d.rate * fields) + "/" + std::to_string(d.channels));
+            }
+        }
+    }
+    EXPECT_GE(files, 25);
+}
+
 TEST(OggDemuxerTest, RefusesFilesWithoutAUsableStream) {
     OpenedOgg pcm16(fixture("pcm-int16.ogg"));
     EXPECT_FALSE(pcm16.opened);
@@ -131,6 +188,52 @@ TEST(OggDemuxerTest, StartAndEndAgreeWithFfprobe) {
         const double probedEnd = (f.start + f.duration) * 1e9;
         EXPECT_LE(static_cast<double>(end), probedEnd + 1e6);
         EXPECT_GE(static_cast<double>(end), probedEnd - frame - 1e6);
+    }
+}
+
+// Files written by other programs: the descriptions, start and end that
+// ffprobe reports (Theora sizes rounded up to whole macroblocks; the end
+// within one frame, see above).
+TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
+    for (const char* name :
+         {"bbb_1ch_16kHz_q10_vorbis.ogg", "bbb_6ch_8kHz_opus.ogg", "bear_vorbis.ogg",
+          "bear_vorbis_gap.ogg", "multiplex.ogg", "sample.oggtheora", "bear.opus", "empty.spx"}) {
+        SCOPED_TRACE(name);
+        const std::string path = external(name);
+        std::stringstream probed(run("ffprobe -v error -show_entries stream=codec_name,"
+                                     "sample_rate,channels,width,height,r_frame_rate -of "
+                                     "csv=p=0 '" +
+                                     path + "'"));
+        OpenedOgg ogg(path);
+        ASSERT_TRUE(ogg.opened);
+        std::string line;
+        uint32_t index = 0;
+        int64_t frame = 0;
+        while (std::getline(probed, line)) {
+            const auto f = split(line, ',');
+            ASSERT_LT(index, ogg.streams.count());
+            const StreamDescription& d = ogg.streams[index++];
+            EXPECT_EQ(f[0], codecShortName(d.codec));
+            if (d.mediaType == MEDIA_AUDIO) {
+                ASSERT_EQ(f.size(), 4u);
+                EXPECT_EQ(std::stoul(f[1]), d.rate);
+                EXPECT_EQ(std::stoul(f[2]), d.channels);
+            } else {
+                ASSERT_EQ(f.size(), 4u);
+                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16, d.width);
+                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16, d.height);
+                EXPECT_EQ(f[3], std::to_string(d.rate) + "/" + std::to_string(d.channels));
+                frame = std::max<int64_t>(frame, 1000000000LL * d.channels / d.rate);
+            }
+        }
+        EXPECT_EQ(index, ogg.streams.count());
+        const ProbedFormat f = probeFormat(path);
+        ASSERT_TRUE(f.valid);
+        EXPECT_EQ(ogg.demuxer.startTime(), 0);
+        const double probedEnd = (f.start + f.duration) * 1e9;
+        EXPECT_LE(static_cast<double>(ogg.demuxer.endTime()), probedEnd + 1e6);
+        EXPECT_GE(static_cast<double>(ogg.demuxer.endTime()),
+                  probedEnd - static_cast<double>(frame) - 1e6);
     }
 }
 
