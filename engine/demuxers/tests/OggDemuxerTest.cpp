@@ -475,6 +475,22 @@ TEST(OggDemuxerTest, SeekPastTheEndFailsAndKeepsTheReadingPoint) {
     EXPECT_EQ(again.front().flags, expected.front().flags);
 }
 
+// VP8 has no keyframe distance in its granules, so the target stays after
+// the last picture (1.96 s) when only the picture stream is read.
+TEST(OggDemuxerTest, SeekAfterTheLastTimedPageOfTheStreamFails) {
+    OpenedOgg ogg(fixture("vp8-160x120.ogg"), false);
+    ASSERT_TRUE(ogg.opened);
+    ogg.demuxer.setStreamEnabled(100, true);
+    ASSERT_EQ(ogg.demuxer.endTime(), seconds(2.0));
+    const auto first = readAll(ogg.demuxer, 5);
+    int64_t position = seconds(1.99);
+    EXPECT_FALSE(ogg.demuxer.seek(position));
+    EXPECT_EQ(position, seconds(1.99));
+    const auto rest = readAll(ogg.demuxer);
+    ASSERT_EQ(first.size() + rest.size(), 50u);
+    EXPECT_EQ(rest.front().pts, 5);
+}
+
 TEST(OggDemuxerTest, SeekOnATwoHourFileReadsFewPages) {
     OpenedOgg ogg(ownFixture("two-hours.ogg"));
     ASSERT_TRUE(ogg.opened);
