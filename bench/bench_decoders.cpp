@@ -1,9 +1,11 @@
-// Decoding speed of each audio adapter against the floor: the bare codec
-// library decoding the same packets in a plain loop. Packets come from
+// Decoding speed of each audio codec through the decoder stream (and through
+// its adapter alone) against the floor: the bare codec library decoding the
+// same packets in a plain loop. Ratios are of wall-clock times. Packets come from
 // recordings made by make-recording (see run-decoders.sh); the directory is
 // the first argument after the benchmark flags, or VERADIN_BENCH_RECORDINGS.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,11 +15,17 @@
 #include <opus/opus_multistream.h>
 #include <speex/speex.h>
 #include <string>
+#include <thread>
 #include <vector>
 #include <vorbis/codec.h>
 
 #include "decoder/DecoderRegistry.h"
+#include "decoder/streams/AudioDecoderStream.h"
+#include "decoder/streams/VideoDecoderStream.h"
+#include "demuxers/DataReader.h"
+#include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
+#include "platform/FileHandle.h"
 
 using namespace Veradin;
 
@@ -163,6 +171,53 @@ void adapterLoop(benchmark::State& state, const char* file) {
         benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
 }
 
+// The whole decoding path: the data reader's demuxing thread, the packet
+// queue and the decoder stream's thread, with this thread taking buffers as
+// the playback thread does.
+void streamLoop(benchmark::State& state, const char* file) {
+    const std::string path = recordingsDir + "/" + file;
+    MallocAllocator heap;
+    AudioBufferCache audioCache(&heap);
+    FrameCache frameCache(&heap);
+    AudioDecoderStream audio(&heap, &audioCache);
+    VideoDecoderStream video(&heap, &frameCache);
+    DataReader reader(&heap, &audio, &video);
+    FileInputStream input(&heap);
+    FileHandle handle;
+    if (!reader.start() || !handle.open(path.c_str(), FileHandle::Read)) {
+        state.SkipWithError("cannot start or open");
+        return;
+    }
+    int64_t samples = 0;
+    for (auto _ : state) {
+        input.attach(&handle);
+        input.rewind();
+        if (!reader.open(&input)) {
+            state.SkipWithError("data reader refused the recording");
+            break;
+        }
+        for (;;) {
+            int64_t timestamp;
+            AudioBuffer* buffer = audio.takeBuffer(timestamp);
+            if (buffer != nullptr) {
+                samples += buffer->samples();
+                benchmark::DoNotOptimize(buffer->data());
+                audioCache.release(buffer);
+            } else if (audio.isEndOfStream()) {
+                break;
+            } else {
+                std::this_thread::sleep_for(std::chrono::microseconds(50));
+            }
+        }
+        reader.close();
+        input.detach();
+    }
+    reader.stop();
+    handle.close();
+    state.counters["samples/s"] =
+        benchmark::Counter(static_cast<double>(samples), benchmark::Counter::kIsRate);
+}
+
 void floorOpus(benchmark::State& state, const Recording& r) {
     const uint8_t* h = r.headers[0].data();
     std::vector<float> pcm(5760 * r.channels);
@@ -289,7 +344,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
-            times_[run.benchmark_name()] = run.GetAdjustedCPUTime();
+            times_[run.benchmark_name()] = run.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(runs);
     }
@@ -297,11 +352,19 @@ public:
         ConsoleReporter::Finalize();
         for (const auto& file : kFiles) {
             const std::string codec = file[0];
-            const auto adapter = times_.find("BM_Adapter/" + codec);
             const auto floor = times_.find("BM_Floor/" + codec);
-            if (adapter != times_.end() && floor != times_.end() && floor->second > 0) {
-                std::printf("%-12s adapter / library floor (CPU time) = %.3f\n", codec.c_str(),
-                            adapter->second / floor->second);
+            if (floor == times_.end() || floor->second <= 0) {
+                continue;
+            }
+            for (const char* path : {"Adapter", "Stream"}) {
+                auto measured = times_.find(std::string("BM_") + path + "/" + codec);
+                if (measured == times_.end()) {
+                    measured = times_.find(std::string("BM_") + path + "/" + codec + "/real_time");
+                }
+                if (measured != times_.end()) {
+                    std::printf("%-12s %-8s / library floor = %.3f\n", codec.c_str(), path,
+                                measured->second / floor->second);
+                }
             }
         }
     }
@@ -323,6 +386,10 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark((std::string("BM_Adapter/") + file[0]).c_str(), adapterLoop,
                                      file[1])
             ->Unit(benchmark::kMillisecond);
+        benchmark::RegisterBenchmark((std::string("BM_Stream/") + file[0]).c_str(), streamLoop,
+                                     file[1])
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime();
     }
     RatioReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);

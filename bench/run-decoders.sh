@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds the benchmarks in Release, makes the recordings they decode and runs
-# the decoder benchmark (adapter against the bare codec library).
+# the decoder benchmark (decoder stream and adapter against the bare codec
+# library).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DVERADIN_BUILD_BENCH=ON \
