@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds every libFuzzer target (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
+# each for FUZZ_SECONDS (default 60) on a copy of its seed corpus. The Ogg targets' seeds are
+# generated from the fixture recordings. Exits non-zero when a target finds a crash, a leak or
+# a timeout; the reproducer is left in build/fuzz/findings/<target>/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${FUZZ_SECONDS:-60}
+dir=build/fuzz
+jobs=$(nproc)
+
+CC=clang CXX=clang++ cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DVERADIN_BUILD_FUZZ=ON -DVERADIN_SANITIZE=address -DVERADIN_BUILD_TESTS=ON >/dev/null
+# Only the fuzz targets, the generator and the seed tool: the tests stay unbuilt.
+targets=$(cmake --build "${dir}" --target help | sed -n 's/^\(fuzz-[^:]*\):.*/\1/p')
+cmake --build "${dir}" -j"${jobs}" --target ${targets} ogg-fuzz-seeds make-recording
+
+# Seeds: the generator's recordings and the real-world Ogg files.
+ctest --test-dir "${dir}" -R '^fixtures\.generate$' --output-on-failure >/dev/null
+rm -rf "${dir}/corpus" "${dir}/findings"
+mkdir -p "${dir}/corpus/fuzz-ogg-demuxer" "${dir}/corpus/fuzz-ogg-headers"
+"${dir}/engine/demuxers/ogg/fuzz/ogg-fuzz-seeds" "${dir}/corpus/fuzz-ogg-demuxer" \
+  "${dir}/corpus/fuzz-ogg-headers" "${dir}"/fixtures/*.ogg ../shared/testdata/external/*.ogg \
+  ../shared/testdata/external/*.opus ../shared/testdata/external/*.spx \
+  ../shared/testdata/external/*.oggtheora 2>/dev/null
+
+status=0
+while IFS= read -r target; do
+  name=$(basename "${target}")
+  mkdir -p "${dir}/corpus/${name}" "${dir}/findings/${name}"
+  echo "=== ${name}: ${seconds} s"
+  if ! "${target}" -max_total_time="${seconds}" -timeout=20 -rss_limit_mb=2048 \
+      -close_fd_mask=2 -print_final_stats=1 \
+      -artifact_prefix="${dir}/findings/${name}/" "${dir}/corpus/${name}"; then
+    echo "=== ${name}: FINDING in ${dir}/findings/${name}/"
+    status=1
+  fi
+done < <(find "${dir}/engine" -type f -executable -name 'fuzz-*' | sort)
+exit "${status}"
