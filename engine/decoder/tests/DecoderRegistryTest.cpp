@@ -68,10 +68,14 @@ TEST(DecoderRegistryTest, AnEmptyAllocatorGivesNull) {
     EXPECT_EQ(createDecoder<AudioDecoder>(CODEC_SPEEX, allocator), nullptr);
 }
 
+// Other test files may add records of their own; the engine's keep their
+// order among them.
 TEST(DecoderRegistryTest, AudioListKeepsRegistrationOrder) {
     std::vector<std::string> names;
     for (auto* r = RegisterDecoderBase<AudioDecoder>::head(); r != nullptr; r = r->next) {
-        names.push_back(r->name);
+        if (r->codec <= CODEC_VP9) {
+            names.push_back(r->name);
+        }
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Opus", "PCM", "Speex", "Vorbis"}));
 }
