@@ -21,6 +21,9 @@ MatroskaClusterReader::~MatroskaClusterReader() {
 }
 
 void MatroskaClusterReader::reset() {
+    allocator_->deallocate(buffer_);
+    buffer_ = nullptr;
+    capacity_ = 0;
     segmentEnd_ = clusterEnd_ = clusterTimecode_ = 0;
 }
 

@@ -26,7 +26,7 @@ public:
     // the end of the clusters (with `endOfStream` set) or on a block that
     // cannot be read: a BlockGroup, a laced or oversized block, damage.
     bool next(EbmlReader& reader, MatroskaBlock& block, bool& endOfStream);
-    // Forgets the cluster; the buffer stays for the next file.
+    // Forgets the cluster and frees the block buffer.
     void reset();
 
     // Timecode units.

@@ -21,6 +21,11 @@ constexpr const char* kCorrupted = "Failed to read next block from the input! Co
 constexpr const char* kSegment = "Failed to parse segment information!";
 constexpr const char* kTracks = "Failed to read track information!";
 
+Rational parseRational(const std::string& text) {
+    const auto parts = split(text, '/');
+    return Rational{std::stoi(parts.at(0)), std::stoi(parts.at(1))};
+}
+
 Rational timeBaseOf(const StreamDescription& d) {
     return d.mediaType == MEDIA_AUDIO
                ? Rational{1, static_cast<int32_t>(d.rate)}
@@ -38,8 +43,8 @@ const char* ffprobeCodec(CodecId codec) {
     }
 }
 
-// Every packet of every stream against ffprobe: count, time (in ffprobe's
-// milliseconds), size, keyframe flag and, where ffprobe has one, duration.
+// Every packet of every stream against ffprobe: count, time, size, keyframe
+// flag and, where ffprobe has one, duration.
 // `untilBlockGroup`: ffprobe's packets after our last one are BlockGroups.
 void expectPacketsAsFfprobe(const std::string& path, const Opened& file,
                             const std::vector<DemuxedPacket>& packets, bool untilBlockGroup) {
@@ -62,7 +67,7 @@ void expectPacketsAsFfprobe(const std::string& path, const Opened& file,
             }
         }
         ASSERT_NE(reference, nullptr) << path << " " << codec;
-        ASSERT_EQ(reference->timeBase, "1/1000") << path;
+        const Rational probedBase = parseRational(reference->timeBase);
         std::vector<DemuxedPacket> ours;
         for (const auto& p : packets) {
             if (p.id == d.id) {
@@ -76,22 +81,24 @@ void expectPacketsAsFfprobe(const std::string& path, const Opened& file,
         }
         // ffmpeg moves Opus timestamps back by the track's CodecDelay, which
         // the engine leaves to the decoder; the shift must be constant.
+        // Times are compared in the stream's time base, where the engine's
+        // timestamps are rounded.
+        const Rational base = timeBaseOf(d);
         int64_t shift = 0;
         if (d.codec == CODEC_OPUS && !ours.empty() && !reference->packets.empty()) {
-            shift = rescale(ours[0].pts, timeBaseOf(d), kMilliseconds) - reference->packets[0].pts;
-            EXPECT_GE(shift, 0);
-            EXPECT_LE(shift, 100);
+            shift = rescale(ours[0].pts, base, probedBase) - reference->packets[0].pts;
+            EXPECT_GE(rescale(shift, probedBase, kMilliseconds), 0);
+            EXPECT_LE(rescale(shift, probedBase, kMilliseconds), 100);
         }
         for (size_t i = 0; i < ours.size(); ++i) {
             const ProbedPacket& r = reference->packets[i];
             SCOPED_TRACE(path + " " + codec + " packet " + std::to_string(i));
-            EXPECT_EQ(rescale(ours[i].pts, timeBaseOf(d), kMilliseconds), r.pts + shift);
+            EXPECT_EQ(ours[i].pts, rescale(r.pts + shift, probedBase, base));
             EXPECT_EQ(static_cast<int64_t>(ours[i].size), r.size);
             EXPECT_EQ((ours[i].flags & PACKET_FLAG_KEYFRAME) != 0, r.keyframe);
             if (r.duration > 0) {
-                EXPECT_NEAR(
-                    static_cast<double>(rescale(ours[i].duration, timeBaseOf(d), kMilliseconds)),
-                    static_cast<double>(r.duration), 1.0);
+                EXPECT_NEAR(static_cast<double>(rescale(ours[i].duration, base, probedBase)),
+                            static_cast<double>(r.duration), 1.0);
             }
         }
     }
@@ -246,11 +253,10 @@ void expectStreams(const Opened& file, const Expected& c) {
         }
         // Xiph-laced codec private data gives three headers; PCM, VP8 and
         // VP9 tracks carry none.
-        const uint32_t headers = d.codec == CODEC_VORBIS || d.codec == CODEC_THEORA ? 3
-                                 : d.codec == CODEC_PCM || d.codec == CODEC_VP8 ||
-                                         d.codec == CODEC_VP9
-                                     ? 0
-                                     : 1;
+        const uint32_t headers =
+            d.codec == CODEC_VORBIS || d.codec == CODEC_THEORA                     ? 3
+            : d.codec == CODEC_PCM || d.codec == CODEC_VP8 || d.codec == CODEC_VP9 ? 0
+                                                                                   : 1;
         for (uint32_t h = 0; h < StreamDescription::kMaxHeaders; ++h) {
             EXPECT_EQ(d.headers[h] != nullptr, h < headers) << h;
             EXPECT_EQ(d.headerSizes[h] != 0, h < headers) << h;
@@ -292,5 +298,113 @@ TEST(MatroskaFixtureTest, GeneratorVariantsOpenOrFailAsDescribed) {
         }
         EXPECT_FALSE(log.contains("ERROR"));
         expectPacketsAsFfprobe(fixture(c.file), file, packets, false);
+    }
+}
+
+// Files written by ffmpeg and mkvmerge from the generator's Ogg recordings.
+// Both put a final Vorbis or Opus frame that carries discard padding into a
+// BlockGroup, which ends the reading there; ffmpeg does so with the first
+// Opus frame too (its pre-skip), so its Opus files yield no packet at all.
+TEST(MatroskaFixtureTest, IndependentWritersPlayAsFfprobeReadsThem) {
+    enum Reading { ALL, UNTIL_FINAL_BLOCK_GROUP, NONE };
+    const struct {
+        const char* file;
+        const char* probed;
+        std::vector<CodecId> codecs;
+        Reading reading;
+    } cases[] = {
+        {"ffmpeg-vorbis-theora.mkv",
+         "Matroska",
+         {CODEC_THEORA, CODEC_VORBIS},
+         UNTIL_FINAL_BLOCK_GROUP},
+        {"ffmpeg-vorbis-vp8.webm", "WebM", {CODEC_VP8, CODEC_VORBIS}, UNTIL_FINAL_BLOCK_GROUP},
+        {"ffmpeg-opus-dirac.mkv", "Matroska", {CODEC_DIRAC, CODEC_OPUS}, NONE},
+        {"ffmpeg-opus.webm", "WebM", {CODEC_OPUS}, NONE},
+        {"ffmpeg-vorbis-13ch.mka", "Matroska", {CODEC_VORBIS}, UNTIL_FINAL_BLOCK_GROUP},
+        {"ffmpeg-pcm.mkv", "Matroska", {CODEC_PCM}, ALL},
+        {"mkvmerge-vorbis-theora.mkv",
+         "Matroska",
+         {CODEC_VORBIS, CODEC_THEORA},
+         UNTIL_FINAL_BLOCK_GROUP},
+        {"mkvmerge-opus.webm", "WebM", {CODEC_OPUS}, UNTIL_FINAL_BLOCK_GROUP},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        Opened file(ownFixture(c.file));
+        EXPECT_EQ(file.probed, c.probed);
+        ASSERT_TRUE(file.opened);
+        ASSERT_EQ(file.streams.count(), c.codecs.size());
+        for (uint32_t i = 0; i < file.streams.count(); ++i) {
+            EXPECT_EQ(file.streams[i].codec, c.codecs[i]);
+            EXPECT_LE(file.streams[i].id, 2u);
+        }
+        const auto packets = readAll(*file.demuxer);
+        EXPECT_EQ(log.contains(kCorrupted), c.reading != ALL);
+        if (c.reading == NONE) {
+            EXPECT_TRUE(packets.empty());
+        } else {
+            EXPECT_GT(packets.size(), 50u);
+            expectPacketsAsFfprobe(ownFixture(c.file), file, packets, c.reading != ALL);
+        }
+    }
+}
+
+TEST(MatroskaFixtureTest, RealWorldFilesPlayOrFailCleanly) {
+    const struct {
+        const char* file;
+        const char* probed;
+        bool opens;
+        bool endsInBlockGroup;
+    } cases[] = {
+        {"bbb_480p_vp9_opus_1second.webm", "WebM", true, true},
+        {"bear-vp9.webm", "WebM", true, false},
+        // Opens here; the Opus adapter refuses its stereo family-0 header.
+        {"bear-opus.mka", "WebM", true, true},
+        // TrackUID above 32 bits.
+        {"bbb_1ch_48kHz_q10_opus.webm", "WebM", false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        LogCapture log;
+        Opened file(external(c.file));
+        EXPECT_EQ(file.probed, c.probed);
+        ASSERT_EQ(file.opened, c.opens);
+        if (!c.opens) {
+            EXPECT_TRUE(log.contains(kTracks));
+            EXPECT_TRUE(log.contains(kSegment));
+            EXPECT_EQ(file.heap.live(), 2); // the demuxer and the file buffer
+            continue;
+        }
+        const auto packets = readAll(*file.demuxer);
+        EXPECT_EQ(log.contains(kCorrupted), c.endsInBlockGroup);
+        expectPacketsAsFfprobe(external(c.file), file, packets, c.endsInBlockGroup);
+    }
+}
+
+// Damaged and hostile files: each is not recognised, fails to open or reads
+// to an end, without crashing, hanging or leaking.
+TEST(MatroskaFixtureTest, InvalidRealWorldFilesEndCleanly) {
+    for (const char* name :
+         {"block_ends_beyond_cluster.mkv", "blockgroup_block_ends_beyond_blockgroup.mkv",
+          "fixed_lacing_bad_lace_size.mkv", "invalid_vp9_bitstream-bug_1416.webm",
+          "invalid_vp9_bitstream-bug_1417.webm", "primarychromaticity_fieldtoolarge.webm",
+          "projection_float_overflow.webm"}) {
+        SCOPED_TRACE(name);
+        LogCapture log;
+        Opened file(external(std::string("invalid/") + name));
+        if (file.demuxer == nullptr) {
+            continue;
+        }
+        if (file.opened) {
+            readAll(*file.demuxer);
+            int64_t zero = 0;
+            file.demuxer->seek(zero);
+            readAll(*file.demuxer);
+        } else {
+            EXPECT_TRUE(log.contains(kSegment));
+        }
+        file.demuxer->close();
+        EXPECT_EQ(file.heap.live(), 2); // the demuxer and the file buffer
     }
 }
