@@ -176,7 +176,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioStreamFixtureTest,
                                          "shared/opus-13ch-family255.ogg",
                                          "shared/pcm-float-2ch.ogg", "speex-1ch-8k.ogg",
                                          "pcm-2ch-48k.ogg", "external/bbb_6ch_8kHz_opus.ogg",
-                                         "external/empty.spx"),
+                                         "external/empty.spx", "external/bear_vorbis.ogg",
+                                         "external/bear_vorbis_gap.ogg",
+                                         "external/bbb_1ch_16kHz_q10_vorbis.ogg"),
                          [](const testing::TestParamInfo<const char*>& info) {
                              std::string name;
                              for (const char* c = info.param; *c != 0; ++c) {

@@ -182,6 +182,8 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceDecodeTest,
                                          ReferenceCase{"external/bear_vorbis.ogg", "libvorbis"},
                                          ReferenceCase{"external/bbb_1ch_16kHz_q10_vorbis.ogg",
                                                        "libvorbis"},
+                                         ReferenceCase{"external/bear_vorbis_gap.ogg", "libvorbis"},
+                                         ReferenceCase{"external/multiplex.ogg", "libvorbis"},
                                          ReferenceCase{"external/empty.spx", "libspeex"},
                                          ReferenceCase{"speex-2ch-16k-intensity.spx", "libspeex"}),
                          [](const testing::TestParamInfo<ReferenceCase>& info) {
