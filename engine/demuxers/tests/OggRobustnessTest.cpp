@@ -92,7 +92,9 @@ TEST(OggRobustnessTest, TruncatedFiles) {
         SCOPED_TRACE(name);
         const Bytes whole = load(fixture(name));
         ASSERT_FALSE(whole.empty());
-        for (size_t length = 0; length < whole.size(); length += length < 600 ? 1 : 97) {
+        for (size_t length = 0; length < whole.size(); length += length < 120    ? 1
+                                                                 : length < 8192 ? 53
+                                                                                 : 997) {
             exercise(Bytes(whole.begin(), whole.begin() + static_cast<long>(length)));
         }
         EXPECT_TRUE(exercise(whole));
@@ -131,26 +133,28 @@ TEST(OggRobustnessTest, HeaderFieldsOutOfRange) {
     const Bytes speex = load(fixture("speex-mono.ogg"));
     const Bytes opus = load(fixture("opus-mono.ogg"));
     const Bytes vp8 = load(fixture("vp8-160x120.ogg"));
-    // (file, page index, offset in the page's body, value bytes)
+    // A field out of range either opens with the value as it stands (times
+    // then convert to 0) or, where durations cannot be worked out, fails.
     const struct {
         const char* what;
         const Bytes* file;
         size_t page;
         size_t offset;
         Bytes value;
+        bool opens;
     } cases[] = {
-        {"Vorbis rate 0", &theora, 0, 12, {0, 0, 0, 0}},
-        {"Vorbis 0 channels", &theora, 0, 11, {0}},
-        {"Vorbis block sizes 2^15", &theora, 0, 28, {0xFF}},
-        {"Theora frame rate 0/0", &theora, 1, 22, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"Theora granule shift 31", &theora, 1, 40, {0xFF, 0xFF}},
-        {"Theora rate above 2^31", &theora, 1, 22, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"Speex rate 0", &speex, 0, 36, {0, 0, 0, 0}},
-        {"Speex mode 9", &speex, 0, 40, {9, 0, 0, 0}},
-        {"Speex huge frames per packet", &speex, 0, 64, {0xFF, 0xFF, 0xFF, 0xFF}},
-        {"Opus 0 channels", &opus, 0, 9, {0}},
-        {"VP8 frame rate 0/0", &vp8, 1, 18, {0, 0, 0, 0, 0, 0, 0, 0}},
-        {"comment count huge", &opus, 1, 8 + 4 + 0, {0xFF, 0xFF, 0xFF, 0x7F}},
+        {"Vorbis rate 0", &theora, 0, 12, {0, 0, 0, 0}, true},
+        {"Vorbis 0 channels", &theora, 0, 11, {0}, true},
+        {"Vorbis block sizes 2^15", &theora, 0, 28, {0xFF}, true},
+        {"Theora frame rate 0/0", &theora, 1, 22, {0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"Theora granule shift 31", &theora, 1, 40, {0xFF, 0xFF}, true},
+        {"Theora rate above 2^31", &theora, 1, 22, {0xFF, 0xFF, 0xFF, 0xFF}, true},
+        {"Speex rate 0", &speex, 0, 36, {0, 0, 0, 0}, true},
+        {"Speex mode 9", &speex, 0, 40, {9, 0, 0, 0}, false},
+        {"Speex frames per packet overflowing", &speex, 0, 64, {0xFF, 0xFF, 0xFF, 0xFF}, false},
+        {"Opus 0 channels", &opus, 0, 9, {0}, true},
+        {"VP8 frame rate 0/0", &vp8, 1, 18, {0, 0, 0, 0, 0, 0, 0, 0}, true},
+        {"comment vendor length past the end", &opus, 1, 8, {0xFF, 0xFF, 0xFF, 0x7F}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -162,7 +166,7 @@ TEST(OggRobustnessTest, HeaderFieldsOutOfRange) {
         ASSERT_LE(body + c.offset + c.value.size(), page.offset + page.size);
         std::memcpy(&b[body + c.offset], c.value.data(), c.value.size());
         fixChecksum(b, page);
-        exercise(b);
+        EXPECT_EQ(exercise(b), c.opens);
     }
 }
 
