@@ -90,6 +90,10 @@ void DataReader::demux() {
 }
 
 bool DataReader::open(InputStream* input) {
+    // A file still open would otherwise be leaked with its descriptions.
+    if (demuxer_ != nullptr) {
+        close();
+    }
     const char* name = probeInput(input);
     if (name == nullptr) {
         VDN_LOG_ERROR(kModule,

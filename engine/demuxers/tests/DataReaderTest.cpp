@@ -167,6 +167,35 @@ TEST(DataReaderTest, NothingOpenAndUnsupportedInput) {
     EXPECT_EQ(r.video.threadStops, 1);
 }
 
+TEST(DataReaderTest, StartFailsWhenAConsumerThreadCannotStart) {
+    Reader audioFails;
+    audioFails.audio.startSucceeds = false;
+    EXPECT_FALSE(audioFails.reader.start());
+    EXPECT_EQ(audioFails.video.threadStarts, 0);
+
+    Reader videoFails;
+    videoFails.video.startSucceeds = false;
+    EXPECT_FALSE(videoFails.reader.start());
+    EXPECT_EQ(videoFails.audio.threadStops, 1);
+    EXPECT_EQ(videoFails.video.threadStops, 1);
+}
+
+// Opening another file while one is open closes the first.
+TEST(DataReaderTest, OpenReplacesAnOpenFile) {
+    Reader r;
+    ASSERT_TRUE(r.reader.start());
+    ASSERT_TRUE(r.open(fixture("theora-160x120.ogg")));
+    FileHandle second;
+    ASSERT_TRUE(second.open(fixture("ogg-audio-ids-5-7-9.ogg").c_str(), FileHandle::Read));
+    FileInputStream input(&heap(), &second);
+    ASSERT_TRUE(r.reader.open(&input));
+    EXPECT_EQ(r.audio.openId(), 7u);
+    EXPECT_FALSE(r.video.isOpen());
+    EXPECT_EQ(drain(r.audio), demuxedPts(fixture("ogg-audio-ids-5-7-9.ogg"), 7));
+    r.reader.stop();
+    r.reader.close();
+}
+
 TEST(DataReaderTest, DeliversTheSelectedStreamsToTheirConsumers) {
     Reader r;
     ASSERT_TRUE(r.reader.start());
