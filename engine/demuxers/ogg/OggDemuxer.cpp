@@ -161,6 +161,8 @@ bool OggDemuxer::open(InputStream* input, StreamDescriptions& streams) {
         }
     }
 
+    // Header packets end their pages, so data starts after this one.
+    dataStart_ = pageEndOffset(sync_);
     for (uint32_t i = 0; i < streams_.count(); ++i) {
         if (!setUpDurationCalculator(streams_[i].duration, streams[base + i])) {
             VDN_LOG_ERROR(kModule, "Failed to parse headers of the stream #%u",
@@ -628,6 +630,11 @@ bool OggDemuxer::seek(int64_t& position) {
         }
         return false;
     }
+    // A point among the header pages would hand header packets out as data:
+    // read from the beginning instead, skipping them as after open.
+    if (resumeOffset < dataStart_) {
+        resumeOffset = 0;
+    }
     position = found;
     ogg_sync_reset(&sync_);
     resetStreams(found == startTime_);
@@ -635,11 +642,17 @@ bool OggDemuxer::seek(int64_t& position) {
     return input_->seek(static_cast<uint64_t>(resumeOffset));
 }
 
+// Resume offsets are where the run of pages ending with a timed page
+// begins, so that the packet carrying the found time and every packet after
+// it are read again; resuming after that page would lose a whole page of
+// packets past the found time, since untimed packets after a seek wait for
+// the next granule position.
 bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
                         int64_t& found, int64_t& resumeOffset, uint32_t& tries) {
     int64_t lo = 0;
     int64_t hi = size;
     int64_t loTime = startTime_;
+    int64_t loRunStart = 0;
     int64_t previousMid = -1;
     ogg_page page;
     for (;;) {
@@ -654,13 +667,13 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
         ++tries;
         if ((tries > 1 && mid == previousMid) || lo >= hi) {
             // No page lies within half a second before the target: resume
-            // after the last page known to be before it.
+            // with the last page known to be before it.
             if (!input_->seek(static_cast<uint64_t>(lo))) {
                 return false;
             }
             ogg_sync_reset(&sync);
             found = loTime;
-            resumeOffset = lo;
+            resumeOffset = loRunStart;
             return scanBefore(sync, stream, target, found, resumeOffset);
         }
         previousMid = mid;
@@ -682,10 +695,11 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
             }
             lo = end;
             loTime = time;
+            loRunStart = mid;
         } else if (time <= target) {
             found = time;
-            resumeOffset = pageEndOffset(sync);
-            return resumeOffset >= 0 && scanBefore(sync, stream, target, found, resumeOffset);
+            resumeOffset = mid;
+            return scanBefore(sync, stream, target, found, resumeOffset);
         } else {
             hi = mid;
         }
@@ -694,12 +708,10 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
 
 bool OggDemuxer::scanBefore(ogg_sync_state& sync, const OggStream& stream, int64_t target,
                             int64_t& found, int64_t& resumeOffset) {
-    // Pages of a packet run end with the page that carries its granule:
-    // resume where the run of the last page before the target begins.
     int64_t runStart = pageEndOffset(sync);
     ogg_page page;
     for (;;) {
-        if (!nextPageOfSerial(sync, page, stream.serial)) {
+        if (runStart < 0 || !nextPageOfSerial(sync, page, stream.serial)) {
             return false;
         }
         const int64_t granule = ogg_page_granulepos(&page);

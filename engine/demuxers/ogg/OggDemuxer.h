@@ -68,6 +68,8 @@ private:
     // Header packets are skipped while the stream's packets are numbered
     // from its beginning: after open and after a seek back to byte 0.
     bool skipHeaders_ = true;
+    // File offset after the last header page.
+    int64_t dataStart_ = 0;
     uint64_t pagesRead_ = 0;
 };
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <map>
 
 #include "OggTestSupport.h"
 #include "demuxers/StreamSelection.h"
@@ -425,28 +426,69 @@ TEST(OggDemuxerTest, OnlyEnabledStreamsDeliverPackets) {
     }
 }
 
-TEST(OggDemuxerTest, SeekLandsAtOrBeforeTheTarget) {
-    OpenedOgg ogg(fixture("ogg-small-pages.ogg"));
-    ASSERT_TRUE(ogg.opened);
-    const auto all = readAll(ogg.demuxer);
-    for (int64_t target : {seconds(0.3), seconds(1.0), seconds(1.5), seconds(1.96)}) {
-        SCOPED_TRACE(target);
-        int64_t position = target;
-        ASSERT_TRUE(ogg.demuxer.seek(position));
-        EXPECT_LE(position, target);
-        // The picture decodes from the keyframe at or before the target
-        // (one per second), within the keyframe distance of 63 frames.
-        EXPECT_GE(position, target - seconds(63 / 25.0) - seconds(0.5));
-        const auto after = readAll(ogg.demuxer);
-        ASSERT_FALSE(after.empty());
-        EXPECT_EQ(after.back().pts, all.back().pts);
-        bool keyframeBefore = false;
-        for (const auto& p : after) {
-            if (p.id == 100 && (p.flags & PACKET_FLAG_KEYFRAME) && p.pts * 40000000 <= target) {
-                keyframeBefore = true;
+namespace {
+
+// After a seek each stream must deliver a contiguous run of the packets a
+// full read delivers: nothing skipped, nothing invented. The first packet
+// of a stream may differ in duration (its predecessor was not read).
+void expectContiguousRuns(const std::vector<DemuxedPacket>& all,
+                          const std::vector<DemuxedPacket>& after) {
+    std::map<uint32_t, std::vector<DemuxedPacket>> full;
+    std::map<uint32_t, std::vector<DemuxedPacket>> run;
+    for (const auto& p : all) {
+        full[p.id].push_back(p);
+    }
+    for (const auto& p : after) {
+        run[p.id].push_back(p);
+    }
+    for (const auto& [id, packets] : run) {
+        SCOPED_TRACE(id);
+        const auto& reference = full[id];
+        size_t start = 0;
+        while (start < reference.size() && reference[start].pts != packets.front().pts) {
+            ++start;
+        }
+        ASSERT_LT(start, reference.size()) << "first pts " << packets.front().pts;
+        for (size_t i = 0; i < packets.size() && start + i < reference.size(); ++i) {
+            ASSERT_EQ(packets[i].pts, reference[start + i].pts) << i;
+            ASSERT_EQ(packets[i].size, reference[start + i].size) << i;
+            if (i > 0) {
+                ASSERT_EQ(packets[i].duration, reference[start + i].duration) << i;
             }
         }
-        EXPECT_TRUE(keyframeBefore);
+    }
+}
+
+} // namespace
+
+TEST(OggDemuxerTest, SeekLandsAtOrBeforeTheTarget) {
+    // VP8 granules carry no keyframe distance, so the bisection itself
+    // finds the point; Theora's distance of 63 frames takes a short file's
+    // targets back to its start.
+    for (const char* name : {"vp8-160x120.ogg", "ogg-small-pages.ogg"}) {
+        SCOPED_TRACE(name);
+        OpenedOgg ogg(fixture(name));
+        ASSERT_TRUE(ogg.opened);
+        const auto all = readAll(ogg.demuxer);
+        for (int64_t target :
+             {seconds(0.3), seconds(0.7), seconds(1.2), seconds(1.5), seconds(1.9)}) {
+            SCOPED_TRACE(target);
+            int64_t position = target;
+            ASSERT_TRUE(ogg.demuxer.seek(position));
+            EXPECT_LE(position, target);
+            EXPECT_GE(position, target - seconds(63 / 25.0) - seconds(0.5));
+            const auto after = readAll(ogg.demuxer);
+            ASSERT_FALSE(after.empty());
+            EXPECT_EQ(after.back().pts, all.back().pts);
+            expectContiguousRuns(all, after);
+            int64_t firstVideo = -1;
+            for (const auto& p : after) {
+                if (p.id == 100 && firstVideo < 0) {
+                    firstVideo = p.pts * 40000000;
+                }
+            }
+            EXPECT_LE(firstVideo, target);
+        }
     }
 }
 
@@ -495,6 +537,7 @@ TEST(OggDemuxerTest, SeekOnATwoHourFileReadsFewPages) {
     OpenedOgg ogg(ownFixture("two-hours.ogg"));
     ASSERT_TRUE(ogg.opened);
     ASSERT_NEAR(ogg.demuxer.endTime(), seconds(7200), seconds(0.1));
+    const auto all = readAll(ogg.demuxer);
     const int64_t keyframeDistance = seconds(63 / 25.0);
     for (int64_t target : {seconds(1.0), seconds(600.3), seconds(3600), seconds(5000.77),
                            seconds(7199.5), seconds(7200)}) {
@@ -506,6 +549,7 @@ TEST(OggDemuxerTest, SeekOnATwoHourFileReadsFewPages) {
         EXPECT_LE(position, target);
         EXPECT_GE(position, target - keyframeDistance - seconds(0.5));
         const auto after = readAll(ogg.demuxer, 200);
+        expectContiguousRuns(all, after);
         int64_t firstVideo = -1;
         int64_t firstAudio = -1;
         for (const auto& p : after) {
