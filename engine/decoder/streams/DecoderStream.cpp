@@ -166,9 +166,11 @@ void DecoderStream::seek(int64_t target) {
         return;
     }
     LockGuard guard(stateLock_);
-    resume();
+    // Flushed before the stream counts as running again, so that the
+    // playback thread cannot take a buffer from before the seek.
     flush();
     seekTarget_ = target;
+    resume();
 }
 
 void DecoderStream::close() {
