@@ -13,8 +13,12 @@ VideoDecoderStream::~VideoDecoderStream() = default;
 
 bool VideoDecoderStream::openDecoder() {
     const StreamDescription* description = description_.load();
-    // About one second of pictures: (fpsNum + 1) / fpsDen.
-    const uint64_t count = (static_cast<uint64_t>(description->rate) + 1) / description->channels;
+    // About one second of pictures: (fpsNum + 1) / fpsDen, and at least one
+    // below one picture a second, or nothing could ever be decoded.
+    uint64_t count = (static_cast<uint64_t>(description->rate) + 1) / description->channels;
+    if (count == 0) {
+        count = 1;
+    }
     if (count > UINT32_MAX ||
         !cache_->create(static_cast<uint32_t>(count), description->width, description->height)) {
         VDN_LOG_FATAL(kVideoModule, "Failed to allocate frames for the decoded data!");

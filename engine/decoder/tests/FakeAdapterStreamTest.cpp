@@ -168,6 +168,11 @@ TEST_F(VideoStreamTest, PoolHoldsAboutOneSecondOfPictures) {
     ASSERT_TRUE(stream.open(&description, 0));
     EXPECT_EQ(cache.total(), 29u);
     stream.close();
+    description.rate = 1;
+    description.channels = 5;
+    ASSERT_TRUE(stream.open(&description, 0));
+    EXPECT_EQ(cache.total(), 1u);
+    stream.close();
 }
 
 TEST_F(VideoStreamTest, DecodingStartsAtAKeyFrameAndAgainAfterALoss) {
