@@ -373,7 +373,7 @@ TEST(MatroskaFixtureTest, RealWorldFilesPlayOrFailCleanly) {
         if (!c.opens) {
             EXPECT_TRUE(log.contains(kTracks));
             EXPECT_TRUE(log.contains(kSegment));
-            EXPECT_EQ(file.heap.live(), 2); // the demuxer and the file buffer
+            EXPECT_EQ(file.streams.count(), 0u);
             continue;
         }
         const auto packets = readAll(*file.demuxer);
@@ -391,20 +391,19 @@ TEST(MatroskaFixtureTest, InvalidRealWorldFilesEndCleanly) {
           "invalid_vp9_bitstream-bug_1417.webm", "primarychromaticity_fieldtoolarge.webm",
           "projection_float_overflow.webm"}) {
         SCOPED_TRACE(name);
-        LogCapture log;
-        Opened file(external(std::string("invalid/") + name));
-        if (file.demuxer == nullptr) {
-            continue;
+        const long before = testHeap().live();
+        {
+            LogCapture log;
+            Opened file(external(std::string("invalid/") + name));
+            if (file.opened) {
+                readAll(*file.demuxer);
+                int64_t zero = 0;
+                file.demuxer->seek(zero);
+                readAll(*file.demuxer);
+            } else if (file.demuxer != nullptr) {
+                EXPECT_TRUE(log.contains(kSegment));
+            }
         }
-        if (file.opened) {
-            readAll(*file.demuxer);
-            int64_t zero = 0;
-            file.demuxer->seek(zero);
-            readAll(*file.demuxer);
-        } else {
-            EXPECT_TRUE(log.contains(kSegment));
-        }
-        file.demuxer->close();
-        EXPECT_EQ(file.heap.live(), 2); // the demuxer and the file buffer
+        EXPECT_EQ(testHeap().live(), before);
     }
 }

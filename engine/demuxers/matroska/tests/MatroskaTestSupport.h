@@ -26,6 +26,9 @@ public:
         if (p != nullptr) {
             ++live_;
         }
+        if (size > largest_) {
+            largest_ = size;
+        }
         return p;
     }
     void deallocate(void* pointer) override {
@@ -35,10 +38,14 @@ public:
         heap_.deallocate(pointer);
     }
     long live() const { return live_; }
+    // The largest block asked for since the last reset.
+    uint64_t largest() const { return largest_; }
+    void resetLargest() { largest_ = 0; }
 
 private:
     MallocAllocator heap_;
     std::atomic<long> live_{0};
+    std::atomic<uint64_t> largest_{0};
 };
 
 inline std::string fixture(const std::string& name) {
@@ -51,16 +58,23 @@ inline std::string external(const std::string& name) {
     return std::string(VERADIN_EXTERNAL_DIR) + "/" + name;
 }
 
+// The allocator of every Opened file: a test that compares its live blocks
+// before and after an Opened's lifetime sees leaks.
+inline CountingAllocator& testHeap() {
+    static CountingAllocator heap;
+    return heap;
+}
+
 // A file or a memory block probed and opened through the registry, every
 // stream enabled.
 struct Opened {
-    explicit Opened(const std::string& path) : fileInput(&heap), streams(&heap) {
+    explicit Opened(const std::string& path) : heap(testHeap()), fileInput(&heap), streams(&heap) {
         if (file.open(path.c_str(), FileHandle::Read)) {
             fileInput.attach(&file);
             openWith(&fileInput);
         }
     }
-    explicit Opened(const std::string* bytes) : fileInput(&heap), streams(&heap) {
+    explicit Opened(const std::string* bytes) : heap(testHeap()), fileInput(&heap), streams(&heap) {
         memoryInput.attach(bytes->data(), bytes->size());
         openWith(&memoryInput);
     }
@@ -96,7 +110,7 @@ struct Opened {
         return nullptr;
     }
 
-    CountingAllocator heap;
+    CountingAllocator& heap;
     FileHandle file;
     FileInputStream fileInput;
     MemoryInputStream memoryInput;
