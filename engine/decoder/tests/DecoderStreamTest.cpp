@@ -24,6 +24,7 @@
 #include "demuxers/DataReader.h"
 #include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
+#include "memory/Rational.h"
 #include "platform/FileHandle.h"
 
 using namespace Veradin;
@@ -244,6 +245,54 @@ TEST(AudioStreamTest, SeekResumesAtThePacketThatReachesTheTarget) {
     const DecodedAudio again = drain(p, 2);
     EXPECT_EQ(again.timestamps.size(), whole.size() / 4096);
     p.close();
+}
+
+// After a seek, each buffer holds the audio of the time its timestamp says:
+// no samples decoded before the seek linger in the adapter or in the buffer
+// being filled. Compared with a continuous decode from the second buffer on
+// (the first packets after the seek overlap with or predict from older audio:
+// Vorbis is exact after one packet; Opus, restarted, settles within about
+// 80 ms to above 50 dB against the continuous decode).
+TEST(AudioStreamTest, AfterASeekBuffersHoldTheAudioOfTheirTime) {
+    for (const char* file : {"shared/opus-mono.ogg", "shared/vorbis-mono.ogg"}) {
+        const std::string path = fixturePath(file);
+        const OggTestStream stream = readOggAudio(path);
+        MallocAllocator heap;
+        AudioDecoder* decoder = createDecoder<AudioDecoder>(stream.codec, heap);
+        ASSERT_TRUE(decoder->open(stream.description()));
+        const DecodedAudio direct = decodeAll(*decoder, stream.packets, 1);
+        decoder->close();
+        destroyDecoder(decoder, heap);
+
+        Pipeline p;
+        ASSERT_TRUE(p.open(path));
+        // Stop with buffers decoded and a buffer half filled.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (p.audioCache.freeCount() != 0 && std::chrono::steady_clock::now() < deadline) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        int64_t position = 1000000000;
+        ASSERT_TRUE(p.reader.seek(position));
+        const DecodedAudio ours = drain(p, 1);
+        ASSERT_GE(ours.timestamps.size(), 3u) << file;
+        const int64_t end = rescale(ours.timestamps[1], kNanoseconds,
+                                    Rational{1, static_cast<int32_t>(stream.rate)});
+        const int64_t start = end - 4096;
+        ASSERT_LE(static_cast<size_t>(start) + ours.channels[0].size() - 4096,
+                  direct.channels[0].size() + 4096);
+        std::vector<float> later(ours.channels[0].begin() + 4096, ours.channels[0].end());
+        std::vector<float> expected(direct.channels[0].begin() + start, direct.channels[0].end());
+        const double value = snr(expected, later, 0);
+        const std::vector<float> third(later.begin() + 4096, later.end());
+        const std::vector<float> thirdExpected(expected.begin() + 4096, expected.end());
+        const double settled = snr(thirdExpected, third, 0);
+        std::printf("%s after a seek: SNR %.1f dB from the second buffer on, %.1f dB from the "
+                    "third\n",
+                    file, value, settled);
+        EXPECT_GE(value, 30.0) << file;
+        EXPECT_GE(settled, 50.0) << file;
+        p.close();
+    }
 }
 
 TEST(AudioStreamTest, OpenRefusesStreamsWithoutATimeLineOrAdapter) {

@@ -171,7 +171,20 @@ void OpusDecoder::close() {
 }
 
 bool OpusDecoder::setPosition(int64_t position) {
+    // Samples decoded before a seek or a loss, and the partly filled buffer,
+    // belong to another time: keeping them would put them under the new
+    // timestamps.
     position_ = position;
+    readIndex_ = 0;
+    decodedCount_ = 0;
+    writePosition_ = 0;
+    // The next packet is decoded as at the start of a stream, whatever was
+    // decoded last; the decoder settles within about 80 ms.
+    if (channels_ == 1) {
+        opus_decoder_ctl(static_cast<::OpusDecoder*>(state_), OPUS_RESET_STATE);
+    } else {
+        opus_multistream_decoder_ctl(static_cast<OpusMSDecoder*>(state_), OPUS_RESET_STATE);
+    }
     return true;
 }
 

@@ -92,7 +92,16 @@ void VorbisDecoder::close() {
 }
 
 bool VorbisDecoder::setPosition(int64_t position) {
+    // Samples decoded before a seek or a loss, and the partly filled buffer,
+    // belong to another time: keeping them would put them under the new
+    // timestamps.
     position_ = position;
+    writePosition_ = 0;
+    float** pcm = nullptr;
+    const int pending = vorbis_synthesis_pcmout(&dsp_, &pcm);
+    if (pending > 0) {
+        vorbis_synthesis_read(&dsp_, pending);
+    }
     return true;
 }
 
