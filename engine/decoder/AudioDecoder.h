@@ -38,7 +38,8 @@ public:
     // is consumed without output.
     virtual bool decode(Packet& packet, AudioBuffer& buffer, bool& full) = 0;
     // Sets the running position in samples from which the following buffer
-    // times are counted (after a seek or a discontinuity).
+    // times are counted (after a seek or a discontinuity). Samples decoded
+    // for the old position and the partly filled buffer are dropped.
     virtual bool setPosition(int64_t position) = 0;
     virtual ~AudioDecoder() = default;
 
