@@ -46,6 +46,30 @@ int64_t seconds(double s) {
 
 } // namespace
 
+// ffmpeg's format start and end, where the engine's conventions differ:
+// the end of a file is the last granule's time, so where video ends the
+// file ffmpeg adds the last frame's duration; ffmpeg also starts audio one
+// priming packet early. Below half a second the start counts as 0.
+static void expectStartAndEnd(OpenedOgg& ogg, const ProbedFormat& f) {
+    const int64_t start = ogg.demuxer.startTime();
+    const int64_t end = ogg.demuxer.endTime();
+    if (f.start < 0.5) {
+        EXPECT_EQ(start, 0);
+    } else {
+        EXPECT_NEAR(static_cast<double>(start), f.start * 1e9, 25e6);
+    }
+    double frame = 40e6;
+    for (uint32_t i = 0; i < ogg.streams.count(); ++i) {
+        const StreamDescription& d = ogg.streams[i];
+        if (d.mediaType == MEDIA_VIDEO && d.rate != 0) {
+            frame = std::max(frame, 1e9 * d.channels / d.rate);
+        }
+    }
+    const double probedEnd = (f.start + f.duration) * 1e9;
+    EXPECT_LE(static_cast<double>(end), probedEnd + 1e6);
+    EXPECT_GE(static_cast<double>(end), probedEnd - frame - 1e6);
+}
+
 // Video sizes are the coded sizes: Theora rounds up to whole macroblocks.
 TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
     const struct {
@@ -97,10 +121,10 @@ TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
     }
 }
 
-// Every Ogg recording of the generator, against ffprobe where it reads the
-// file. Known differences: ffprobe sees the courtroom Speex stream as one
-// channel (the header's count), rounds nothing up to macroblocks, and
-// counts Ogg Dirac time in fields (twice the frame rate).
+// Every Ogg recording of the generator, against ffprobe's streams, start
+// and end where it reads the file. Known differences: ffprobe sees the courtroom Speex stream as
+// one channel (the header's count), rounds nothing up to macroblocks, and counts Ogg Dirac time in
+// fields (twice the frame rate).
 TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
     const std::string list = run("ls '" + fixture("") + "' | grep '\\.ogg$'");
     std::stringstream names(list);
@@ -123,6 +147,10 @@ TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
                     EXPECT_NE(tagValue(d, ("NAME" + std::to_string(c)).c_str()), nullptr) << c;
                 }
             }
+        }
+        const ProbedFormat format = probeFormat(fixture(name));
+        if (format.valid) {
+            expectStartAndEnd(ogg, format);
         }
         std::stringstream probed(run("ffprobe -v error -show_entries stream=codec_name,"
                                      "sample_rate,channels,width,height,r_frame_rate -of "
@@ -161,37 +189,6 @@ TEST(OggDemuxerTest, RefusesFilesWithoutAUsableStream) {
     EXPECT_EQ(pcm16.demuxer.startTime(), -1);
 }
 
-// ffmpeg's format start and end, where the engine's conventions differ:
-// the end of a file is the last granule's time, so where video ends the
-// file ffmpeg adds the last frame's duration; ffmpeg also starts audio one
-// priming packet early. Below half a second the start counts as 0.
-TEST(OggDemuxerTest, StartAndEndAgreeWithFfprobe) {
-    const char* files[] = {
-        "speex-mono.ogg",          "vorbis-mono.ogg",      "opus-mono.ogg",
-        "opus-13ch-family255.ogg", "theora-160x120.ogg",   "vp8-160x120.ogg",
-        "dirac-160x120.ogg",       "ogg-start-2s.ogg",     "ogg-start-0.3s.ogg",
-        "ogg-small-pages.ogg",     "theora-1920x1080.ogg", "speex-courtroom-13ch-10min.ogg",
-        "ogg-audio-ids-5-7-9.ogg"};
-    for (const char* name : files) {
-        SCOPED_TRACE(name);
-        const ProbedFormat f = probeFormat(fixture(name));
-        ASSERT_TRUE(f.valid);
-        OpenedOgg ogg(fixture(name));
-        ASSERT_TRUE(ogg.opened);
-        const int64_t start = ogg.demuxer.startTime();
-        const int64_t end = ogg.demuxer.endTime();
-        if (f.start < 0.5) {
-            EXPECT_EQ(start, 0);
-        } else {
-            EXPECT_NEAR(static_cast<double>(start), f.start * 1e9, 25e6);
-        }
-        const double frame = 40e6;
-        const double probedEnd = (f.start + f.duration) * 1e9;
-        EXPECT_LE(static_cast<double>(end), probedEnd + 1e6);
-        EXPECT_GE(static_cast<double>(end), probedEnd - frame - 1e6);
-    }
-}
-
 // Files written by other programs: the descriptions, start and end that
 // ffprobe reports (Theora sizes rounded up to whole macroblocks; the end
 // within one frame, see above).
@@ -209,7 +206,6 @@ TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
         ASSERT_TRUE(ogg.opened);
         std::string line;
         uint32_t index = 0;
-        int64_t frame = 0;
         while (std::getline(probed, line)) {
             const auto f = split(line, ',');
             ASSERT_LT(index, ogg.streams.count());
@@ -224,17 +220,12 @@ TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
                 EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16, d.width);
                 EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16, d.height);
                 EXPECT_EQ(f[3], std::to_string(d.rate) + "/" + std::to_string(d.channels));
-                frame = std::max<int64_t>(frame, 1000000000LL * d.channels / d.rate);
             }
         }
         EXPECT_EQ(index, ogg.streams.count());
         const ProbedFormat f = probeFormat(path);
         ASSERT_TRUE(f.valid);
-        EXPECT_EQ(ogg.demuxer.startTime(), 0);
-        const double probedEnd = (f.start + f.duration) * 1e9;
-        EXPECT_LE(static_cast<double>(ogg.demuxer.endTime()), probedEnd + 1e6);
-        EXPECT_GE(static_cast<double>(ogg.demuxer.endTime()),
-                  probedEnd - static_cast<double>(frame) - 1e6);
+        expectStartAndEnd(ogg, f);
     }
 }
 

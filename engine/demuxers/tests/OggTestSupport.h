@@ -111,9 +111,10 @@ struct ProbedFormat {
 
 inline ProbedFormat probeFormat(const std::string& path) {
     ProbedFormat f;
-    const auto fields = split(
-        run("ffprobe -v error -show_entries format=start_time,duration -of csv=p=0 '" + path + "'"),
-        ',');
+    const auto fields =
+        split(run("ffprobe -v error -show_entries format=start_time,duration -of csv=p=0 '" + path +
+                  "' 2>/dev/null"),
+              ',');
     if (fields.size() >= 2) {
         f.start = std::stod(fields[0]);
         f.duration = std::stod(fields[1]);
