@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs a command with a private PulseAudio server whose only sink is a null
+# sink: a sound device paced in real time on a machine without sound card.
+# ALSA's default device goes to that server for the command.
+set -euo pipefail
+work=$(mktemp -d)
+export HOME="${work}" XDG_RUNTIME_DIR="${work}/run" JACK_NO_START_SERVER=1
+mkdir -p "${XDG_RUNTIME_DIR}"
+printf 'pcm.!default { type pulse }\nctl.!default { type pulse }\n' > "${work}/.asoundrc"
+cleanup() {
+  pulseaudio --kill >/dev/null 2>&1 || true
+  rm -rf "${work}"
+}
+trap cleanup EXIT
+pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink sink_name=paced" \
+  --load=module-native-protocol-unix --load=module-always-sink 2>/dev/null
+for _ in $(seq 50); do
+  pactl info >/dev/null 2>&1 && break
+  sleep 0.1
+done
+"$@"
