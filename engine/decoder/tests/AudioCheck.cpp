@@ -1,5 +1,6 @@
 #include "AudioCheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -87,6 +88,14 @@ Channels referenceDecode(const std::string& path, const std::string& codec) {
         }
     }
     return result;
+}
+
+float as16BitLikeFfmpeg(Veradin::CodecId codec, float value) {
+    long sample = codec == Veradin::CODEC_VORBIS
+                      ? static_cast<long>(value * 32768.0f)
+                      : static_cast<long>(std::floor(0.5 + value * 32768.0));
+    sample = std::max(-32768L, std::min(32767L, sample));
+    return static_cast<float>(sample) / 32768.0f;
 }
 
 double snr(const std::vector<float>& reference, const std::vector<float>& actual, int64_t lag) {

@@ -29,6 +29,10 @@ DecodedAudio decodeAll(Veradin::AudioDecoder& decoder, const std::vector<TestPac
 // "libvorbis"), de-interleaved.
 Channels referenceDecode(const std::string& path, const std::string& codec);
 
+// A sample as ffmpeg's libvorbis and libspeex wrappers hand it out: they
+// give 16-bit samples only (Vorbis truncated, Speex rounded).
+float as16BitLikeFfmpeg(Veradin::CodecId codec, float value);
+
 // Signal-to-noise ratio in dB of `actual` against `reference`, with
 // actual[i + lag] compared to reference[i] over their overlap.
 double snr(const std::vector<float>& reference, const std::vector<float>& actual, int64_t lag);

@@ -188,6 +188,74 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, AudioStreamFixtureTest,
                              return name;
                          });
 
+struct ContainerCase {
+    const char* file;
+    const char* ffmpegCodec;
+};
+
+class ContainerStreamTest : public testing::TestWithParam<ContainerCase> {};
+
+// Matroska and WebM recordings (which the test's own Ogg reader cannot read)
+// through the data reader, each channel against ffmpeg's decode of the file
+// with the same codec library.
+TEST_P(ContainerStreamTest, DecodesThroughTheDataReaderLikeFfmpeg) {
+    const std::string path = fixturePath(GetParam().file);
+    LogCapture log;
+    Pipeline p;
+    ASSERT_TRUE(p.open(path));
+    const StreamDescription description = *p.audio.description();
+    EXPECT_EQ(p.audioCache.total(), (description.rate + 4095) / 4096);
+    DecodedAudio ours = drain(p, description.channels);
+    p.close();
+    EXPECT_EQ(log.count("ERROR"), 0u);
+    ASSERT_FALSE(ours.timestamps.empty());
+    const Channels reference = referenceDecode(path, GetParam().ffmpegCodec);
+    ASSERT_EQ(reference.size(), description.channels);
+    // ffmpeg drops an Opus stream's pre-skip, which the adapter delivers.
+    int64_t lag = 0;
+    if (description.codec == CODEC_OPUS) {
+        lag = 312;
+    }
+    for (uint32_t k = 0; k < description.channels; ++k) {
+        if (description.codec == CODEC_VORBIS) {
+            for (float& value : ours.channels[k]) {
+                value = as16BitLikeFfmpeg(description.codec, value);
+            }
+        }
+        const double value = snr(reference[k], ours.channels[k], lag);
+        std::printf("%s channel %u: SNR %.1f dB, %zu buffers\n", GetParam().file, k, value,
+                    ours.timestamps.size());
+        EXPECT_GE(value, 60.0) << "channel " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Matroska, ContainerStreamTest,
+                         testing::Values(ContainerCase{"shared/mkv-no-tags.mkv", "libvorbis"},
+                                         ContainerCase{"shared/mkv-no-cues-no-duration.mkv",
+                                                       "libvorbis"}),
+                         [](const testing::TestParamInfo<ContainerCase>& info) {
+                             std::string name;
+                             for (const char* c = info.param.file; *c != 0; ++c) {
+                                 name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             }
+                             return name;
+                         });
+
+// Stereo Opus with a 19-byte header (mapping family 0) is refused by design,
+// in either container: the file fails to open with the adapter's reason.
+TEST(AudioStreamTest, StereoOpusWithoutMappingTableIsRefusedCleanly) {
+    for (const char* file :
+         {"shared/mkv-laced.mkv", "external/bear-opus.mka", "external/bear.opus"}) {
+        LogCapture log;
+        Pipeline p;
+        EXPECT_FALSE(p.open(fixturePath(file))) << file;
+        EXPECT_TRUE(log.contains("ERROR", "Opus decoder", "Invalid header!")) << file;
+        EXPECT_TRUE(log.contains("ERROR", "Decoder stream", "Failed to open stream data!")) << file;
+        EXPECT_EQ(p.audioCache.total(), 0u);
+        p.close();
+    }
+}
+
 TEST(AudioStreamTest, FirstFullBufferAt48kHzIsStampedAtItsEnd) {
     Pipeline p;
     ASSERT_TRUE(p.open(fixturePath("pcm-2ch-48k.ogg")));

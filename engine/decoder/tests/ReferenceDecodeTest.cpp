@@ -44,16 +44,6 @@ int64_t documentedLag(const OggTestStream& stream) {
     return 0;
 }
 
-// ffmpeg's libvorbis and libspeex wrappers hand out 16-bit samples; the
-// adapter's floats go through the same conversion before the comparison.
-float as16Bit(CodecId codec, float value) {
-    // Vorbis samples are truncated, Speex samples rounded.
-    long sample = codec == CODEC_VORBIS ? static_cast<long>(value * 32768.0f)
-                                        : static_cast<long>(std::floor(0.5 + value * 32768.0));
-    sample = std::max(-32768L, std::min(32767L, sample));
-    return static_cast<float>(sample) / 32768.0f;
-}
-
 // OggPCM is not read by ffmpeg; its reference is the payload itself.
 Channels pcmPayload(const OggTestStream& stream) {
     Channels out(stream.channels);
@@ -114,7 +104,7 @@ TEST_P(ReferenceDecodeTest, EveryChannelMatchesFfmpeg) {
     if (description.codec == CODEC_VORBIS || description.codec == CODEC_SPEEX) {
         for (auto& channel : ours.channels) {
             for (float& value : channel) {
-                value = as16Bit(description.codec, value);
+                value = as16BitLikeFfmpeg(description.codec, value);
             }
         }
     }
