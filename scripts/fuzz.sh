@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # each for FUZZ_SECONDS (default 60) on a copy of its seed corpus. The Ogg targets' seeds are
-# generated from the fixture recordings. Exits non-zero when a target finds a crash, a leak or
+# generated from the fixture recordings; the Matroska targets start from the Matroska and WebM
+# recordings and real-world files. Exits non-zero when a target finds a crash, a leak or
 # a timeout; the reproducer is left in build/fuzz/findings/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -23,6 +24,11 @@ mkdir -p "${dir}/corpus/fuzz-ogg-demuxer" "${dir}/corpus/fuzz-ogg-headers"
   "${dir}/corpus/fuzz-ogg-headers" "${dir}"/fixtures/*.ogg ../shared/testdata/external/*.ogg \
   ../shared/testdata/external/*.opus ../shared/testdata/external/*.spx \
   ../shared/testdata/external/*.oggtheora 2>/dev/null
+for name in fuzz-matroska-demuxer fuzz-ebml-reader; do
+  mkdir -p "${dir}/corpus/${name}"
+  find "${dir}/fixtures" ../shared/testdata/external -maxdepth 2 -size -256k \
+    \( -name '*.mkv' -o -name '*.mka' -o -name '*.webm' \) -exec cp -t "${dir}/corpus/${name}" {} +
+done
 
 status=0
 while IFS= read -r target; do
