@@ -20,6 +20,9 @@ foreach(spec IN ITEMS
   list(SUBLIST parts 1 -1 arguments)
   make(${name} ${GENERATOR} --audio none --video vp8 --duration 1 ${arguments} ${OUT}/part-${name})
 endforeach()
+# Audio only, with the 13 channel names.
+make(vorbis-13ch.mka ${GENERATOR} --audio vorbis --channels 13 ${OUT}/part-vorbis-13ch.mka)
+make(opus-13ch.webm ${GENERATOR} --audio opus --channels 13 ${OUT}/part-opus-13ch.webm)
 
 set(ffmpeg ffmpeg -nostdin -y -v error)
 foreach(spec IN ITEMS
