@@ -23,7 +23,7 @@ const OggCodecInfo kTable[] = {
     {"Theora", kTheoraMagic, 7, false, 3, parseTheoraHeader, theoraGranule, isTheoraKeyframe},
     {"Dirac", kDiracMagic, 5, false, 1, parseDiracHeader, diracGranule, nullptr},
     {"VP8", kVp8Magic, 5, false, 2, parseVp8Header, vpxGranule, isVp8Keyframe},
-    {"VP9", kVp9Magic, 5, false, 2, parseVp9Header, vpxGranule, nullptr},
+    {"VP9", kVp9Magic, 5, false, 2, parseVp9Header, vpxGranule, isVp9Keyframe},
 };
 
 } // namespace

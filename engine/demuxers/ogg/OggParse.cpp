@@ -334,14 +334,15 @@ int64_t theoraGranule(const OggStream& stream, int64_t granule, int64_t* dts, bo
 
 int64_t diracGranule(const OggStream&, int64_t granule, int64_t* dts, bool* keyframe) {
     const uint64_t g = static_cast<uint64_t>(granule);
+    // The Ogg Dirac mapping counts time in fields, two per frame.
     const auto decoding = static_cast<int64_t>(g >> 31);
     if (dts != nullptr) {
-        *dts = decoding;
+        *dts = decoding / 2;
     }
     if (keyframe != nullptr) {
         *keyframe = (g & 0x3FC00000) == 0 && (g & 0xFF) == 0;
     }
-    return decoding + static_cast<int64_t>((g >> 9) & 0x1FFF);
+    return (decoding + static_cast<int64_t>((g >> 9) & 0x1FFF)) / 2;
 }
 
 int64_t vpxGranule(const OggStream&, int64_t granule, int64_t* dts, bool* keyframe) {
@@ -366,6 +367,18 @@ bool isTheoraKeyframe(const uint8_t* data, uint32_t size) {
 
 bool isVp8Keyframe(const uint8_t* data, uint32_t size) {
     return size != 0 && (data[0] & 1) == 0;
+}
+
+bool isVp9Keyframe(const uint8_t* data, uint32_t size) {
+    // Uncompressed header, most significant bit first: frame marker 0b10,
+    // two profile bits, a reserved bit in profile 3, show_existing_frame,
+    // frame_type (0: key frame).
+    if (size == 0 || (data[0] >> 6) != 2) {
+        return false;
+    }
+    const uint32_t profile = (data[0] >> 5 & 1) | (data[0] >> 4 & 1) << 1;
+    const uint32_t bit = profile == 3 ? 2 : 3;
+    return (data[0] >> bit & 1) == 0 && (data[0] >> (bit - 1) & 1) == 0;
 }
 
 } // namespace Veradin

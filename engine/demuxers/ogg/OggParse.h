@@ -40,5 +40,6 @@ int64_t vpxGranule(const OggStream& stream, int64_t granule, int64_t* dts, bool*
 // Keyframe tests for packets without granule position.
 bool isTheoraKeyframe(const uint8_t* data, uint32_t size);
 bool isVp8Keyframe(const uint8_t* data, uint32_t size);
+bool isVp9Keyframe(const uint8_t* data, uint32_t size);
 
 } // namespace Veradin

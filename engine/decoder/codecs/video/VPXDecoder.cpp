@@ -1,0 +1,115 @@
+#include "decoder/codecs/video/VPXDecoder.h"
+
+#include <cstring>
+
+#include "decoder/codecs/video/PictureCopy.h"
+#include "logging/Log.h"
+#include "memory/Rational.h"
+#include "platform/ProcessorCount.h"
+
+namespace Veradin {
+
+namespace {
+constexpr const char* kModule = "VPX decoder";
+// libvpx's deadline argument; the decoder ignores it.
+constexpr long kDeadline = 5;
+} // namespace
+
+VPXDecoder::~VPXDecoder() {
+    releaseContext(initialized_);
+}
+
+bool VPXDecoder::openCommon(const StreamDescription& description, vpx_codec_dec_cfg_t& config) {
+    if (description.mediaType != MEDIA_VIDEO) {
+        VDN_LOG_ERROR(kModule, "Wrong codec type!");
+        return false;
+    }
+    context_ = static_cast<vpx_codec_ctx_t*>(allocator_.allocate(sizeof(vpx_codec_ctx_t), 16));
+    if (context_ == nullptr) {
+        VDN_LOG_ERROR(kModule, "Failed to allocate VPX encoder context. Out of memory?");
+        return false;
+    }
+    std::memset(context_, 0, sizeof(vpx_codec_ctx_t));
+    const uint32_t processors = processorCount();
+    config.threads = processors < 2 ? 1 : processors - 1;
+    config.w = description.width;
+    config.h = description.height;
+    fpsNum_ = description.rate;
+    fpsDen_ = description.channels;
+    counter_ = 0;
+    iterator_ = nullptr;
+    return true;
+}
+
+void VPXDecoder::releaseContext(bool initialized) {
+    if (context_ != nullptr) {
+        if (initialized) {
+            vpx_codec_destroy(context_);
+        }
+        allocator_.deallocate(context_);
+        context_ = nullptr;
+    }
+    initialized_ = false;
+}
+
+bool VPXDecoder::setPosition(int64_t position) {
+    counter_ = position;
+    return true;
+}
+
+void VPXDecoder::fetchPicture(Packet& packet, Frame& frame, bool& full) {
+    const vpx_image_t* image = vpx_codec_get_frame(context_, &iterator_);
+    if (image == nullptr) {
+        full = false;
+        return;
+    }
+    if (image->fmt != VPX_IMG_FMT_I420) {
+        VDN_LOG_WARNING(kModule, "Failed to obtain image in proper format?");
+    }
+    // Any 4:2:0, 4:2:2 or 4:4:4 image of 8 to 12 bits is brought to the
+    // frame's 4:2:0 and cut to its size.
+    const bool wide = (image->fmt & VPX_IMG_FMT_HIGHBITDEPTH) != 0;
+    const uint32_t depth = image->bit_depth > 8 ? image->bit_depth : 8;
+    SourcePlane planes[3];
+    for (int i = 0; i < 3; ++i) {
+        const uint32_t shiftX = i == 0 ? 0 : image->x_chroma_shift;
+        const uint32_t shiftY = i == 0 ? 0 : image->y_chroma_shift;
+        planes[i].data = image->planes[i];
+        planes[i].stride = image->stride[i];
+        planes[i].width = (image->d_w + (1u << shiftX) - 1) >> shiftX;
+        planes[i].height = (image->d_h + (1u << shiftY) - 1) >> shiftY;
+        planes[i].bytesPerSample = wide ? 2 : 1;
+        planes[i].depthShift = wide ? depth - 8 : 0;
+    }
+    copyPicture(frame, planes, image->x_chroma_shift, image->y_chroma_shift);
+    full = true;
+    packet.pts =
+        rescale(counter_, Rational{static_cast<int32_t>(fpsDen_), static_cast<int32_t>(fpsNum_)},
+                kNanoseconds);
+    ++counter_;
+}
+
+bool VPXDecoder::decode(Packet& packet, Frame& frame, bool& full) {
+    fetchPicture(packet, frame, full);
+    if (full) {
+        return false;
+    }
+    if (packet.data == nullptr || packet.size == 0) {
+        return true;
+    }
+    const vpx_codec_err_t result =
+        vpx_codec_decode(context_, packet.data, packet.size, nullptr, kDeadline);
+    if (result == VPX_CODEC_UNSUP_BITSTREAM) {
+        // Retrying the same bytes cannot succeed: the packet is given up.
+        VDN_LOG_ERROR(kModule, "Unsupported bitstream!");
+        return true;
+    }
+    if (result != VPX_CODEC_OK) {
+        VDN_LOG_WARNING(kModule, "Failed to decode frame. Reason: %d.", result);
+    }
+    iterator_ = nullptr;
+    fetchPicture(packet, frame, full);
+    return true;
+}
+
+} // namespace Veradin

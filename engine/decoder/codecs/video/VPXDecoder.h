@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <vpx/vpx_decoder.h>
+
+#include "decoder/VideoDecoder.h"
+
+namespace Veradin {
+
+// The libvpx decoding shared by the VP8 and VP9 adapters: a packet may yield
+// several pictures (fetched one per call) or none (an invisible frame).
+// Derived classes open the library decoder for their codec and close it.
+class VPXDecoder : public VideoDecoder {
+public:
+    // The codec context comes from `allocator`, which must outlive the
+    // adapter.
+    VPXDecoder(const char* name, Allocator& allocator)
+        : VideoDecoder(name), allocator_(allocator) {}
+    ~VPXDecoder() override;
+
+    bool decode(Packet& packet, Frame& frame, bool& full) override;
+    bool setPosition(int64_t position) override;
+
+protected:
+    // Checks the description and takes the context and the configuration:
+    // false (logged) when the stream is no video or there is no memory.
+    bool openCommon(const StreamDescription& description, vpx_codec_dec_cfg_t& config);
+    // Destroys an initialised library decoder and gives the context back.
+    void releaseContext(bool initialized);
+
+    Allocator& allocator_;
+    vpx_codec_ctx_t* context_ = nullptr;
+    bool initialized_ = false;
+
+private:
+    // Writes the next picture of the last decoded packet, if any.
+    void fetchPicture(Packet& packet, Frame& frame, bool& full);
+
+    uint32_t fpsNum_ = 0;
+    uint32_t fpsDen_ = 0;
+    int64_t counter_ = 0;
+    vpx_codec_iter_t iterator_ = nullptr;
+};
+
+} // namespace Veradin

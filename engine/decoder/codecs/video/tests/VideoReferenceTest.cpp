@@ -1,0 +1,183 @@
+// Every picture the adapters deliver against ffmpeg's decode of the same
+// stream: libvpx through ffmpeg's libvpx wrappers, libavcodec's own Dirac
+// decoder (the same library: identical), and ffmpeg's native Theora decoder
+// for libtheora (another implementation: PSNR). Generator pictures also
+// carry their index, which must match the picture's timestamp.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "PictureGenerator.h"
+#include "VideoTestSupport.h"
+
+using namespace Veradin;
+using namespace VideoTest;
+
+namespace {
+
+void put16(std::ofstream& out, uint32_t v) {
+    const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+    out.write(b, 2);
+}
+void put32(std::ofstream& out, uint32_t v) {
+    put16(out, v & 0xFFFF);
+    put16(out, v >> 16);
+}
+
+// VP8 and VP9 packets in an IVF file, which ffmpeg reads for either codec
+// (it has no reader for VP9 in Ogg).
+std::string writeIvf(const OggVideo& ogg, const char* fourcc) {
+    const std::string path = testing::TempDir() + "reference-" + fourcc + ".ivf";
+    std::ofstream out(path, std::ios::binary);
+    out.write("DKIF", 4);
+    put16(out, 0);
+    put16(out, 32);
+    out.write(fourcc, 4);
+    put16(out, ogg.video->width);
+    put16(out, ogg.video->height);
+    put32(out, ogg.video->rate);
+    put32(out, ogg.video->channels);
+    put32(out, static_cast<uint32_t>(ogg.packets.size()));
+    put32(out, 0);
+    for (const VideoPacket& p : ogg.packets) {
+        put32(out, static_cast<uint32_t>(p.data.size()));
+        put32(out, static_cast<uint32_t>(p.pts));
+        put32(out, static_cast<uint32_t>(static_cast<uint64_t>(p.pts) >> 32));
+        out.write(reinterpret_cast<const char*>(p.data.data()),
+                  static_cast<std::streamsize>(p.data.size()));
+    }
+    return path;
+}
+
+// ffmpeg's pictures of the first video stream as 8-bit I420, width x height
+// (cut exactly at the picture offset: without "unaligned" ffmpeg keeps an
+// aligned left edge and widens the picture).
+std::vector<std::vector<uint8_t>> ffmpegPictures(const std::string& file, const char* decoder,
+                                                 uint32_t width, uint32_t height) {
+    const std::string out = testing::TempDir() + "reference.yuv";
+    const std::string command =
+        std::string("ffmpeg -v error -y -flags unaligned -c:v ") + decoder + " -i '" + file +
+        "' -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt yuv420p '" + out + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    std::ifstream in(out, std::ios::binary);
+    const std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)),
+                                   std::istreambuf_iterator<char>());
+    const size_t size = static_cast<size_t>(width) * height +
+                        2 * static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
+    std::vector<std::vector<uint8_t>> pictures;
+    for (size_t at = 0; at + size <= all.size(); at += size) {
+        pictures.emplace_back(all.begin() + static_cast<ptrdiff_t>(at),
+                              all.begin() + static_cast<ptrdiff_t>(at + size));
+    }
+    return pictures;
+}
+
+struct Difference {
+    double squared = 0;
+    uint64_t samples = 0;
+    uint64_t unequal = 0;
+};
+
+// Compares the top-left width x height region of one plane.
+void comparePlane(const uint8_t* ours, uint32_t oursStride, uint32_t oursWidth, uint32_t oursHeight,
+                  const uint8_t* theirs, uint32_t theirsWidth, uint32_t theirsHeight,
+                  Difference& d) {
+    const uint32_t w = std::min(oursWidth, theirsWidth);
+    const uint32_t h = std::min(oursHeight, theirsHeight);
+    for (uint32_t y = 0; y < h; ++y) {
+        for (uint32_t x = 0; x < w; ++x) {
+            const int e = ours[y * oursStride + x] - theirs[y * theirsWidth + x];
+            d.squared += e * e;
+            d.unequal += e != 0;
+            ++d.samples;
+        }
+    }
+}
+
+struct Case {
+    const char* file;
+    bool generated;
+    const char* reference;
+    const char* ivf;
+    uint32_t width;
+    uint32_t height;
+    size_t pictures;
+    // Theora duplicate frames (empty packets): shown again here, dropped by
+    // ffmpeg.
+    size_t duplicates;
+    bool sameLibrary;
+};
+
+} // namespace
+
+TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
+    const Case cases[] = {
+        {"theora-160x120.ogg", true, "theora", nullptr, 160, 120, 50, 0, false},
+        {"theora-1920x1080.ogg", true, "theora", nullptr, 1920, 1080, 5, 0, false},
+        {"vp8-160x120.ogg", true, "libvpx", "VP80", 160, 120, 50, 0, true},
+        {"vp9-160x120.ogg", true, "libvpx-vp9", "VP90", 160, 120, 50, 0, true},
+        {"dirac-160x120.ogg", true, "dirac", nullptr, 160, 120, 50, 0, true},
+        {"sample.oggtheora", false, "theora", nullptr, 300, 200, 56, 0, false},
+        {"multiplex.ogg", false, "theora", nullptr, 500, 500, 2, 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const std::string path = c.generated ? fixture(c.file) : external(c.file);
+        OggVideo ogg(path);
+        ASSERT_NE(ogg.video, nullptr);
+        VideoDecoder* decoder = openAdapter(*ogg.video);
+        ASSERT_NE(decoder, nullptr);
+        const std::vector<Picture> ours = decodeAll(*decoder, *ogg.video, ogg.packets);
+        closeAdapter(decoder);
+        const std::string source = c.ivf != nullptr ? writeIvf(ogg, c.ivf) : path;
+        const auto theirs = ffmpegPictures(source, c.reference, c.width, c.height);
+        ASSERT_EQ(ours.size(), c.pictures);
+        ASSERT_EQ(theirs.size() + c.duplicates, ours.size());
+        Difference d;
+        double worst = INFINITY;
+        const uint32_t cw = (c.width + 1) / 2;
+        const uint32_t ch = (c.height + 1) / 2;
+        for (size_t k = 0; k < theirs.size(); ++k) {
+            const Picture& p = ours[k];
+            const uint8_t* y = p.bytes.data();
+            const uint8_t* u = y + static_cast<size_t>(p.width) * p.height;
+            const uint8_t* v = u + static_cast<size_t>(p.width / 2) * (p.height / 2);
+            const uint8_t* ty = theirs[k].data();
+            const uint8_t* tu = ty + static_cast<size_t>(c.width) * c.height;
+            const uint8_t* tv = tu + static_cast<size_t>(cw) * ch;
+            Difference one;
+            comparePlane(y, p.width, p.width, p.height, ty, c.width, c.height, one);
+            comparePlane(u, p.width / 2, p.width / 2, p.height / 2, tu, cw, ch, one);
+            comparePlane(v, p.width / 2, p.width / 2, p.height / 2, tv, cw, ch, one);
+            worst =
+                std::min(worst, one.squared == 0
+                                    ? INFINITY
+                                    : 10 * std::log10(255.0 * 255.0 * one.samples / one.squared));
+            d.squared += one.squared;
+            d.samples += one.samples;
+            d.unequal += one.unequal;
+            if (c.generated) {
+                const int64_t index =
+                    MakeRecording::PictureGenerator::readIndex(y, c.width, c.height, p.width);
+                const int64_t expected = static_cast<int64_t>(std::llround(
+                    p.pts * 1e-9 * ogg.video->rate / static_cast<double>(ogg.video->channels)));
+                EXPECT_EQ(index, expected) << "picture " << k << " at " << p.pts << " ns";
+            }
+        }
+        const double psnr =
+            d.squared == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * d.samples / d.squared);
+        std::printf("%-20s %3zu pictures %4ux%-4u against ffmpeg -c:v %-10s: %s, PSNR %.2f dB "
+                    "(worst picture %.2f dB)\n",
+                    c.file, ours.size(), c.width, c.height, c.reference,
+                    d.unequal == 0 ? "identical" : "different", psnr, worst);
+        if (c.sameLibrary) {
+            EXPECT_EQ(d.unequal, 0u);
+        } else {
+            EXPECT_GE(worst, 40.0);
+        }
+    }
+}

@@ -1,0 +1,121 @@
+#include "VideoTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "decoder/DecoderRegistry.h"
+#include "memory/Frame.h"
+
+using namespace Veradin;
+
+namespace VideoTest {
+
+MallocAllocator& heap() {
+    static MallocAllocator allocator;
+    return allocator;
+}
+
+std::string fixture(const std::string& name) {
+    return std::string(SHARED_FIXTURE_DIR) + "/" + name;
+}
+
+std::string external(const std::string& name) {
+    return std::string(EXTERNAL_TESTDATA_DIR) + "/" + name;
+}
+
+OggVideo::OggVideo(const std::string& path) : input(&heap()), demuxer(&heap()), streams(&heap()) {
+    if (!file.open(path.c_str(), FileHandle::Read)) {
+        ADD_FAILURE() << "cannot open " << path;
+        return;
+    }
+    input.attach(&file);
+    if (!demuxer.open(&input, streams)) {
+        ADD_FAILURE() << "demuxer refuses " << path;
+        return;
+    }
+    for (uint32_t i = 0; i < streams.count() && video == nullptr; ++i) {
+        if (streams[i].mediaType == MEDIA_VIDEO) {
+            video = &streams[i];
+        }
+    }
+    if (video == nullptr) {
+        ADD_FAILURE() << "no video stream in " << path;
+        return;
+    }
+    demuxer.setStreamEnabled(video->id, true);
+    uint32_t id;
+    Packet packet;
+    while (demuxer.readPacket(id, packet)) {
+        packets.push_back({std::vector<uint8_t>(packet.data, packet.data + packet.size), packet.pts,
+                           packet.flags});
+    }
+}
+
+OggVideo::~OggVideo() {
+    demuxer.close();
+    if (streams.count() != 0) {
+        releaseDescriptions(&streams[0], streams.count(), heap(), true);
+    }
+}
+
+std::vector<Picture> decodeAll(VideoDecoder& decoder, const StreamDescription& description,
+                               const std::vector<VideoPacket>& packets) {
+    std::vector<Picture> pictures;
+    Frame frame(&heap());
+    if (!frame.allocate(description.width, description.height)) {
+        ADD_FAILURE() << "no memory for a frame";
+        return pictures;
+    }
+    const uint64_t bytes = Frame::byteSize(description.width, description.height);
+    bool synced = false;
+    for (const VideoPacket& input : packets) {
+        if (!synced) {
+            if ((input.flags & PACKET_FLAG_KEYFRAME) == 0) {
+                continue;
+            }
+            synced = true;
+            decoder.setPosition(input.pts);
+        }
+        Packet packet{
+            input.pts, input.pts,  input.data.data(), static_cast<uint32_t>(input.data.size()),
+            1,         input.flags};
+        for (int calls = 0;; ++calls) {
+            if (calls > 64) {
+                ADD_FAILURE() << "adapter never consumes a packet";
+                return pictures;
+            }
+            bool full = false;
+            const bool consumed = decoder.decode(packet, frame, full);
+            if (full) {
+                pictures.push_back({packet.pts, frame.width(), frame.height(),
+                                    std::vector<uint8_t>(frame.data(), frame.data() + bytes)});
+            }
+            if (consumed) {
+                break;
+            }
+        }
+    }
+    return pictures;
+}
+
+VideoDecoder* openAdapter(const StreamDescription& description) {
+    VideoDecoder* decoder = createDecoder<VideoDecoder>(description.codec, heap());
+    if (decoder == nullptr) {
+        ADD_FAILURE() << "no adapter for codec " << description.codec;
+        return nullptr;
+    }
+    if (!decoder->open(description)) {
+        ADD_FAILURE() << decoder->name() << " refuses the stream";
+        closeAdapter(decoder);
+        return nullptr;
+    }
+    return decoder;
+}
+
+void closeAdapter(VideoDecoder* decoder) {
+    if (decoder != nullptr) {
+        decoder->close();
+        destroyDecoder(decoder, heap());
+    }
+}
+
+} // namespace VideoTest

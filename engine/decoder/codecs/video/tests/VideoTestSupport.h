@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "decoder/VideoDecoder.h"
+#include "demuxers/ogg/OggDemuxer.h"
+#include "input/FileInputStream.h"
+#include "memory/MallocAllocator.h"
+#include "platform/FileHandle.h"
+
+namespace VideoTest {
+
+Veradin::MallocAllocator& heap();
+
+std::string fixture(const std::string& name);
+std::string external(const std::string& name);
+
+struct VideoPacket {
+    std::vector<uint8_t> data;
+    int64_t pts;
+    uint32_t flags;
+};
+
+// The first video stream of an Ogg file as the engine's demuxer reads it:
+// its description (headers owned by the demuxer's list) and every packet.
+struct OggVideo {
+    explicit OggVideo(const std::string& path);
+    ~OggVideo();
+    OggVideo(const OggVideo&) = delete;
+    OggVideo& operator=(const OggVideo&) = delete;
+
+    Veradin::FileHandle file;
+    Veradin::FileInputStream input;
+    Veradin::OggDemuxer demuxer;
+    Veradin::StreamDescriptions streams;
+    Veradin::StreamDescription* video = nullptr;
+    std::vector<VideoPacket> packets;
+};
+
+struct Picture {
+    int64_t pts;
+    uint32_t width;
+    uint32_t height;
+    // I420 as the frame holds it.
+    std::vector<uint8_t> bytes;
+};
+
+// Feeds the packets to an opened adapter the way the decoder stream does:
+// from the first key frame on, whose time sets the frame counter, each
+// packet repeated until consumed. Frames have the description's size.
+std::vector<Picture> decodeAll(Veradin::VideoDecoder& decoder,
+                               const Veradin::StreamDescription& description,
+                               const std::vector<VideoPacket>& packets);
+
+// Creates and opens the registered adapter of the description's codec.
+Veradin::VideoDecoder* openAdapter(const Veradin::StreamDescription& description);
+void closeAdapter(Veradin::VideoDecoder* decoder);
+
+} // namespace VideoTest
