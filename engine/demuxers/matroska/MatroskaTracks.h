@@ -33,7 +33,6 @@ public:
     // Forgets every track's previous packet (after a seek).
     void resetDurations();
     void clear() { tracks_.clear(); }
-    uint32_t count() const { return tracks_.count(); }
 
 private:
     Allocator* allocator_;

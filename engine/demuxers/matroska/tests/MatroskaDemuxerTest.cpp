@@ -183,7 +183,14 @@ TEST(MatroskaDemuxerTest, RecordingRestartsAfterItsEnd) {
     Opened file(fixture("seek-vp8-opus-30s.mkv"));
     ASSERT_TRUE(file.opened);
     const auto* demuxer = static_cast<MatroskaDemuxer*>(file.demuxer);
-    EXPECT_EQ(demuxer->cues().count(), 30u);
+    EXPECT_EQ(demuxer->timecodeScale(), 1000000u);
+    EXPECT_STREQ(demuxer->muxingApp(), "Veradin make-recording");
+    EXPECT_STREQ(demuxer->writingApp(), "Veradin make-recording");
+    ASSERT_EQ(demuxer->cues().count(), 30u);
+    for (uint32_t i = 0; i < 30; ++i) {
+        EXPECT_EQ(demuxer->cues()[i].time, i * 1000u);
+        EXPECT_EQ(demuxer->cues()[i].blockNumber, 1u);
+    }
     const auto first = readAll(*file.demuxer);
     ASSERT_GT(first.size(), 2000u);
     const struct {
