@@ -10,7 +10,10 @@ namespace Veradin {
 AudioDecoderStream::AudioDecoderStream(Allocator* allocator, AudioBufferCache* cache)
     : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
 
-AudioDecoderStream::~AudioDecoderStream() = default;
+// The thread calls this object's operations until it ends.
+AudioDecoderStream::~AudioDecoderStream() {
+    stopThread();
+}
 
 bool AudioDecoderStream::openDecoder() {
     const StreamDescription* description = description_.load();

@@ -36,7 +36,8 @@ public:
 
     // Starts the decoding thread and returns once it is parked.
     bool startThread() override;
-    // Closes the stream and ends the thread for good.
+    // Closes the stream and ends the thread for good; nothing when the
+    // thread is not running. The derived destructors call it.
     void stopThread() override;
     // Sets the description's time base, opens the adapter and the pool and
     // lets the thread decode. False (stream closed) when the stream cannot

@@ -9,7 +9,10 @@ namespace Veradin {
 VideoDecoderStream::VideoDecoderStream(Allocator* allocator, FrameCache* cache)
     : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
 
-VideoDecoderStream::~VideoDecoderStream() = default;
+// The thread calls this object's operations until it ends.
+VideoDecoderStream::~VideoDecoderStream() {
+    stopThread();
+}
 
 bool VideoDecoderStream::openDecoder() {
     const StreamDescription* description = description_.load();

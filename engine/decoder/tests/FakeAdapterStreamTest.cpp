@@ -112,6 +112,28 @@ TEST(StuckAdapterTest, PacketThatNeverGetsConsumedIsSkipped) {
     stream.stopThread();
 }
 
+// A stream destroyed while its thread runs (open or not) ends the thread.
+TEST(StreamLifetimeTest, DestroyingAStartedStreamEndsItsThread) {
+    VeradinTest::LogCapture log;
+    MallocAllocator heap;
+    AudioBufferCache cache(&heap);
+    {
+        AudioDecoderStream idle(&heap, &cache);
+        ASSERT_TRUE(idle.startThread());
+    }
+    StreamDescription d{};
+    d.codec = CODEC_PCM;
+    d.mediaType = MEDIA_AUDIO;
+    d.rate = 8000;
+    d.channels = 1;
+    {
+        AudioDecoderStream open(&heap, &cache);
+        ASSERT_TRUE(open.startThread());
+        ASSERT_TRUE(open.open(&d, 0));
+    }
+    EXPECT_EQ(cache.total(), 0u);
+}
+
 class VideoStreamTest : public testing::Test {
 protected:
     void SetUp() override {
