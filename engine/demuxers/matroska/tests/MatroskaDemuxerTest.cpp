@@ -9,6 +9,7 @@
 #include "LogCapture.h"
 #include "MatroskaTestSupport.h"
 #include "demuxers/matroska/MatroskaDemuxer.h"
+#include "demuxers/matroska/WebMDemuxer.h"
 
 using namespace MatroskaTest;
 using Veradin::Testing::LogCapture;
@@ -644,4 +645,28 @@ TEST(MatroskaDemuxerTest, TruncatedRecordingsNeverReadPastTheirEnd) {
     }
     // Those that reach the first cluster.
     EXPECT_GT(opened, 100);
+}
+
+// The registry picks the class by doc type; either class reads either.
+TEST(MatroskaDemuxerTest, EitherClassReadsEitherDocType) {
+    const E::Bytes matroska = makeFile({{0, {0}}}, {});
+    const E::Bytes webm = E::ebmlHeader("webm") + matroska.substr(E::ebmlHeader().size());
+    for (const E::Bytes* bytes : {&matroska, &webm}) {
+        MatroskaDemuxer asMatroska(&testHeap());
+        WebMDemuxer asWebM(&testHeap());
+        for (MatroskaDemuxer* demuxer : {&asMatroska, static_cast<MatroskaDemuxer*>(&asWebM)}) {
+            MemoryInputStream input(bytes->data(), bytes->size());
+            StreamDescriptions streams(&testHeap());
+            EXPECT_TRUE(demuxer->open(&input, streams)) << demuxer->name();
+            EXPECT_EQ(streams.count(), 1u);
+            demuxer->close();
+            releaseDescriptions(&streams[0], streams.count(), testHeap(), true);
+        }
+    }
+    EXPECT_STREQ(MatroskaDemuxer(&testHeap()).name(), "matroska");
+    EXPECT_STREQ(WebMDemuxer(&testHeap()).name(), "webm");
+    const E::Bytes webmOnly = webm;
+    Opened probed(&webmOnly);
+    EXPECT_EQ(probed.probed, "WebM");
+    EXPECT_STREQ(probed.demuxer->name(), "webm");
 }
