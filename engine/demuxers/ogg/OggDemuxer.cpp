@@ -649,10 +649,12 @@ bool OggDemuxer::seek(int64_t& position) {
 // the next granule position.
 bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
                         int64_t& found, int64_t& resumeOffset, uint32_t& tries) {
-    int64_t lo = 0;
+    // Header pages carry granule 0, which is no time on the file's line:
+    // search the data pages only.
+    int64_t lo = dataStart_;
     int64_t hi = size;
     int64_t loTime = startTime_;
-    int64_t loRunStart = 0;
+    int64_t loRunStart = dataStart_;
     int64_t previousMid = -1;
     ogg_page page;
     for (;;) {
