@@ -310,14 +310,14 @@ TEST_F(PlaybackTest, PositionsOfARecordingThatStartsAtTwoSeconds) {
 
     // A seek lands on the file's own time line, never before its beginning.
     events.take();
-    ASSERT_EQ(vdn_seek(player, 3000), VDN_SUCCESS);
+    ASSERT_EQ(vdn_seek(player, 2500), VDN_SUCCESS);
     EXPECT_TRUE(events.waitFor("state 2"));
     const std::string text = log();
     const size_t at = text.rfind("| Sought to ");
     ASSERT_NE(at, std::string::npos);
     const long long sought = std::atoll(text.c_str() + at + 12);
     EXPECT_GE(sought, beginning * 1000000);
-    EXPECT_LE(sought, 3000000000LL);
+    EXPECT_LE(sought, 2500000000LL);
 }
 
 TEST_F(PlaybackTest, SeekWhilePausedStartsPlayback) {
