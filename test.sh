@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a Release build, then
 # the engine tests under AddressSanitizer+UndefinedBehaviorSanitizer and under
-# ThreadSanitizer. Exits non-zero when any test fails.
+# ThreadSanitizer, then every libFuzzer target for a bounded time
+# (FUZZ_SECONDS each, default 30). Exits non-zero when any test fails.
 set -uo pipefail
 cd "$(dirname "$0")"
 ./scripts/install-deps.sh || exit 1
@@ -47,6 +48,15 @@ mkdir -p build
 run_suite build/release "" -DCMAKE_BUILD_TYPE=Release
 run_suite build/asan engine -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERADIN_SANITIZE=address
 run_suite build/tsan engine -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERADIN_SANITIZE=thread
+
+echo "=== fuzzing: ${FUZZ_SECONDS:-30} s per target"
+fuzz_log=build/fuzz.log
+FUZZ_SECONDS=${FUZZ_SECONDS:-30} ./scripts/fuzz.sh 2>&1 | tee "${fuzz_log}"
+[ "${PIPESTATUS[0]}" -eq 0 ] || status=1
+fuzz_runs=$(grep -cE '^=== fuzz-[^:]+: [0-9]+ s$' "${fuzz_log}" || true)
+fuzz_findings=$(grep -cE '^=== fuzz-[^:]+: FINDING' "${fuzz_log}" || true)
+passed=$((passed + fuzz_runs - fuzz_findings))
+failed=$((failed + fuzz_findings))
 
 echo "${passed} passed, ${failed} failed"
 if [ "${status}" -ne 0 ] && [ "${failed}" -eq 0 ]; then
