@@ -98,8 +98,9 @@ std::string Options::help() {
          "\n"
          "Main audio stream:\n"
          "  --audio CODEC             speex, vorbis, opus, pcm or none (default vorbis)\n"
-         "  --channels N              channel count, 1 to 256 (default 1; 256 only for PCM in\n"
-         "                            Matroska, the Ogg headers hold 255). Speex with more than "
+         "  --channels N              channel count, 1 to 257 (default 1; above 255 only for\n"
+         "                            PCM in Matroska, where 257 is one more than a recording\n"
+         "                            may carry; the Ogg headers hold 255). Speex with more than "
          "one\n"
          "                            channel uses the courtroom framing: the header says one\n"
          "                            channel and one extra header, and each packet holds one\n"
@@ -192,8 +193,8 @@ bool Options::parse(int argc, char** argv) {
                 audio = parseCodec(v, false);
         } else if (arg == "--channels") {
             channels = static_cast<uint32_t>(parseUnsigned(value(), arg));
-            if (channels < 1 || channels > 256)
-                throw std::invalid_argument("--channels takes 1 to 256");
+            if (channels < 1 || channels > 257)
+                throw std::invalid_argument("--channels takes 1 to 257");
         } else if (arg == "--rate") {
             rate = static_cast<uint32_t>(parseUnsigned(value(), arg));
         } else if (arg == "--audio-id") {

@@ -14,8 +14,8 @@ PcmStreamEncoder::PcmStreamEncoder(uint32_t rate, uint32_t channels, uint32_t bi
     : bitDepth_(bitDepth) {
     if (bitDepth != 32 && bitDepth != 16)
         throw std::runtime_error("PCM bit depth must be 32 or 16");
-    if (channels < 1 || channels > 256)
-        throw std::runtime_error("PCM takes one to 256 channels");
+    if (channels < 1 || channels > 257)
+        throw std::runtime_error("PCM takes one to 257 channels");
     format_.codec = Codec::Pcm;
     format_.rate = rate;
     format_.channels = channels;

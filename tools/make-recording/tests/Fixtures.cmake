@@ -100,6 +100,8 @@ veradin_add_recording(mkv-private-before-codec-id.mkv ARGS --audio vorbis --vide
 veradin_add_recording(mkv-track-uid-40bit.mkv ARGS --audio vorbis --channels 2 --audio-id 1099511627776
   CHECK --duration 2 --audio vorbis,44100,2 --tones)
 veradin_add_recording(mkv-pcm-16bit.mkv ARGS --audio pcm --pcm-bit-depth 16)
+# One channel more than a recording may carry.
+veradin_add_recording(mkv-pcm-257ch.mkv ARGS --audio pcm --channels 257 --rate 8000 --duration 0.5)
 veradin_add_recording(mkv-unsupported-track.mkv ARGS --audio vorbis --video vp8 --unsupported-stream
   CHECK --duration 2 --audio vorbis,44100,1 --video vp8,${V160} --tones --pictures)
 veradin_add_recording(mkv-audio-ids-5-7-9.mkv
