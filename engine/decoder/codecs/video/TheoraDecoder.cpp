@@ -19,19 +19,28 @@ TheoraDecoder::~TheoraDecoder() {
 }
 
 bool TheoraDecoder::checkHeader(const th_info& info, const StreamDescription& description) const {
-    // The container describes the coded frame, whole macroblocks.
-    if (info.frame_height != description.height) {
+    // Ogg describes the coded frame (whole macroblocks), Matroska the
+    // picture inside it; either fits.
+    const bool coded =
+        info.frame_width == description.width && info.frame_height == description.height;
+    const bool picture =
+        info.pic_width == description.width && info.pic_height == description.height;
+    if (coded || picture) {
+        return checkFrameRate(info, description);
+    }
+    if (info.frame_height != description.height && info.pic_height != description.height) {
         VDN_LOG_DEBUG(kModule,
                       "Frame height read from Theora header is different than read from the "
                       "stream!");
         return false;
     }
-    if (info.frame_width != description.width) {
-        VDN_LOG_DEBUG(kModule,
-                      "Frame width read from Theora header is different than read from the "
-                      "stream!");
-        return false;
-    }
+    VDN_LOG_DEBUG(kModule, "Frame width read from Theora header is different than read from the "
+                           "stream!");
+    return false;
+}
+
+bool TheoraDecoder::checkFrameRate(const th_info& info,
+                                   const StreamDescription& description) const {
     if (info.fps_denominator != description.channels) {
         VDN_LOG_DEBUG(kModule,
                       "Frame rate denominator read from Theora header is different than read "

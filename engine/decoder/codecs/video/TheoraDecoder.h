@@ -23,6 +23,7 @@ public:
 
 private:
     bool checkHeader(const th_info& info, const StreamDescription& description) const;
+    bool checkFrameRate(const th_info& info, const StreamDescription& description) const;
 
     th_dec_ctx* context_ = nullptr;
     uint32_t fpsNum_ = 0;
