@@ -484,12 +484,13 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
                 frameCache_.release(picture);
                 return;
             }
-            if (lead >= tolerance) {
-                duration = 2 * duration;
-            }
         }
     }
-    const int64_t wait = duration + t - wallElapsed();
+    // A picture is shown at its own time, so that the one on screen is never
+    // more than a frame behind the sound; an early one waits for it. The
+    // wait is media time, slept as wall time at the current speed.
+    int64_t wait = t - wallElapsed();
+    wait = speed() == Halfed ? wait * 2 : speed() == Doubled ? wait / 2 : wait;
     if (wait > 0) {
         clock_.sleep(toMillisecondsRounded(wait));
     }
