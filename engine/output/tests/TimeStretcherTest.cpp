@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "ZeroCrossings.h"
+
 #include <cmath>
 #include <vector>
 
@@ -31,24 +33,6 @@ std::vector<float> stretchSine(float factor, double frequency, float amplitude, 
         out.insert(out.end(), result, result + count);
     }
     return out;
-}
-
-// Frequency of a steady sine from its upward zero crossings, interpolated.
-double measureFrequency(const std::vector<float>& s, size_t from, size_t to) {
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (s[i - 1] < 0.0f && s[i] >= 0.0f) {
-            const double at = (i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-            if (first < 0) {
-                first = at;
-            } else {
-                ++crossings;
-            }
-            last = at;
-        }
-    }
-    return crossings > 0 ? crossings * kRate / (last - first) : 0.0;
 }
 
 double rms(const std::vector<float>& s, size_t from, size_t to) {
@@ -120,7 +104,7 @@ TEST(TimeStretcherTest, KeepsPitchAndLevelAtEverySpeed) {
             EXPECT_EQ(out.size(), static_cast<size_t>(blocks * kBlock / factor));
             // Skip the start-up frames of the first block.
             const size_t from = out.size() / 6;
-            const double measured = measureFrequency(out, from, out.size());
+            const double measured = Testing::zeroCrossingFrequency(out, from, out.size(), kRate);
             EXPECT_NEAR(measured, frequency, frequency * 0.01)
                 << "factor " << factor << " tone " << frequency;
             const double expectedRms = 0.5 / std::sqrt(2.0);

@@ -3,6 +3,8 @@
 // sample captured, unpaced) or through a missing card.
 #include <gtest/gtest.h>
 
+#include "ZeroCrossings.h"
+
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
@@ -152,24 +154,6 @@ std::vector<float> mixReference(const std::vector<float>& interleaved, uint32_t 
     return out;
 }
 
-// Frequency of the strongest zero-crossing rate over a stretch of signal.
-double zeroCrossingFrequency(const std::vector<float>& s, size_t from, size_t to, double rate) {
-    double first = -1, last = -1;
-    int crossings = 0;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (s[i - 1] < 0.0f && s[i] >= 0.0f) {
-            const double at = (i - 1) + s[i - 1] / (s[i - 1] - s[i]);
-            if (first < 0) {
-                first = at;
-            } else {
-                ++crossings;
-            }
-            last = at;
-        }
-    }
-    return crossings > 0 ? crossings * rate / (last - first) : 0.0;
-}
-
 } // namespace
 
 TEST_F(PlaybackTest, OpenDescribesTheRecordingAndAnnouncesPaused) {
@@ -290,7 +274,7 @@ TEST_F(PlaybackTest, HalfAndDoubleSpeedKeepThePitch) {
         const double stretch = speed == VDN_SPEED_HALFED ? 2.0 : 0.5;
         const auto from = static_cast<size_t>(0.2 * 44100 * stretch);
         const auto to = static_cast<size_t>(0.9 * 44100 * stretch);
-        const double frequency = zeroCrossingFrequency(out, from, to, 44100);
+        const double frequency = Veradin::Testing::zeroCrossingFrequency(out, from, to, 44100);
         std::printf("speed %d: tone measured at %.1f Hz\n", speed, frequency);
         EXPECT_NEAR(frequency, 600.0, 6.0) << "speed " << speed;
         EXPECT_EQ(vdn_close(player), VDN_SUCCESS);
