@@ -6,6 +6,13 @@
 # veradin_sound_environment(<name> capture|none <out_var>) sets <out_var> to the
 # ENVIRONMENT list for set_tests_properties; the capture file is
 # ${CMAKE_BINARY_DIR}/sound/<name>/out.raw.
+# ALSA's, PulseAudio's and JACK's libraries are not instrumented: LeakSanitizer
+# reports what their plugins keep past unloading and ThreadSanitizer misreads
+# their locking, so both are told to leave those libraries alone; the engine's
+# own memory and threads are checked by every test.
+set(VERADIN_SOUND_SANITIZER_ENVIRONMENT
+  "JACK_NO_START_SERVER=1;ASAN_OPTIONS=detect_leaks=0;TSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/sound-libraries.tsan.supp")
+
 function(veradin_sound_environment name kind out_var)
   set(dir ${CMAKE_BINARY_DIR}/sound/${name})
   if(kind STREQUAL "capture")
@@ -17,8 +24,5 @@ function(veradin_sound_environment name kind out_var)
   else()
     message(FATAL_ERROR "unknown sound device kind '${kind}'")
   endif()
-  # ALSA's and JACK's plugins keep allocations past their unloading, which
-  # LeakSanitizer reports against libraries outside the engine; the engine's
-  # own memory is leak-checked by every test that does not open a device.
-  set(${out_var} "HOME=${dir};VERADIN_CAPTURE_FILE=${dir}/out.raw;JACK_NO_START_SERVER=1;ASAN_OPTIONS=detect_leaks=0" PARENT_SCOPE)
+  set(${out_var} "HOME=${dir};VERADIN_CAPTURE_FILE=${dir}/out.raw;${VERADIN_SOUND_SANITIZER_ENVIRONMENT}" PARENT_SCOPE)
 endfunction()
