@@ -302,6 +302,17 @@ int64_t PlayerSession::speedScaled(int64_t interval) const {
     }
 }
 
+int64_t PlayerSession::mediaToWall(int64_t interval) const {
+    switch (speed()) {
+    case Halfed:
+        return interval * 2;
+    case Doubled:
+        return interval / 2;
+    default:
+        return interval;
+    }
+}
+
 int64_t PlayerSession::samplesToNanoseconds(int64_t samples) const {
     return rescale(samples, audioTimeBase_, kNanoseconds);
 }
@@ -408,9 +419,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         if (!audioOutputOpen_ && t - d - c > 0) {
             // Without a device nothing paces this thread: wait until the
             // block is due so that silent playback follows the clock.
-            int64_t wait = t - d - c;
-            wait = speed() == Halfed ? wait * 2 : speed() == Doubled ? wait / 2 : wait;
-            clock_.sleep(toMillisecondsRounded(wait));
+            clock_.sleep(toMillisecondsRounded(mediaToWall(t - d - c)));
         }
         const int64_t drift = audioClockElapsed() - c;
         if (absolute(drift) >= kDriftResetLimit) {
@@ -489,8 +498,7 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
     // A picture is shown at its own time, so that the one on screen is never
     // more than a frame behind the sound; an early one waits for it. The
     // wait is media time, slept as wall time at the current speed.
-    int64_t wait = t - wallElapsed();
-    wait = speed() == Halfed ? wait * 2 : speed() == Doubled ? wait / 2 : wait;
+    const int64_t wait = mediaToWall(t - wallElapsed());
     if (wait > 0) {
         clock_.sleep(toMillisecondsRounded(wait));
     }

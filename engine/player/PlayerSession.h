@@ -98,7 +98,9 @@ private:
     void resetTiming(int64_t base);
     void closePipeline();
 
+    // Real time to media time at the current speed, and back.
     int64_t speedScaled(int64_t interval) const;
+    int64_t mediaToWall(int64_t interval) const;
     int64_t wallElapsed() const;
     int64_t audioClockElapsed() const;
     int64_t elapsed() const;

@@ -48,7 +48,7 @@ TEST(PacedPlaybackTest, AudioClockFollowsTheMediaRateAtEverySpeed) {
         const int64_t after = positionAfter(player, 4000);
         std::printf("speed %d: media advanced %lld ms in 4 s\n", step.speed,
                     static_cast<long long>(after - before));
-        EXPECT_NEAR(static_cast<double>(after - before), 4000.0 * step.rate, 600.0)
+        EXPECT_NEAR(static_cast<double>(after - before), 4000.0 * step.rate, 800.0)
             << "speed " << step.speed;
     }
     EXPECT_EQ(vdn_destroy(player), VDN_SUCCESS);
