@@ -1,10 +1,10 @@
 # Recordings only the demuxer tests need, made with the generator.
 file(MAKE_DIRECTORY ${OUT})
-foreach(spec IN ITEMS
+foreach(entry IN ITEMS
     "theora-start-2s.ogg|--audio;none;--video;theora;--start;2"
     "vorbis-lost-page.ogg|--audio;vorbis;--page-size;500;--drop-page;3"
     "two-hours.ogg|--audio;opus;--video;theora;--duration;7200;--loop;4")
-  string(REPLACE "|" ";" parts "${spec}")
+  string(REPLACE "|" ";" parts "${entry}")
   list(GET parts 0 name)
   list(SUBLIST parts 1 -1 arguments)
   if(NOT EXISTS ${OUT}/${name})
