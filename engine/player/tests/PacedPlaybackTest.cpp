@@ -48,7 +48,11 @@ TEST(PacedPlaybackTest, AudioClockFollowsTheMediaRateAtEverySpeed) {
         const int64_t after = positionAfter(player, 4000);
         std::printf("speed %d: media advanced %lld ms in 4 s\n", step.speed,
                     static_cast<long long>(after - before));
-        EXPECT_NEAR(static_cast<double>(after - before), 4000.0 * step.rate, 800.0)
+        // One device period either way, plus a fifth for a slow (sanitized)
+        // build; the wall rate would still be far outside at x0.5 and x2.
+        const double expected = 4000.0 * step.rate;
+        EXPECT_NEAR(static_cast<double>(after - before), expected,
+                    0.2 * expected + 256.0 * step.rate)
             << "speed " << step.speed;
     }
     EXPECT_EQ(vdn_destroy(player), VDN_SUCCESS);
