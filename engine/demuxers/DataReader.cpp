@@ -23,11 +23,20 @@ DataReader::~DataReader() {
     }
 }
 
+template <class Operation> void DataReader::forEachConsumer(Operation operation) {
+    if (audio_ != nullptr) {
+        operation(*audio_);
+    }
+    if (video_ != nullptr) {
+        operation(*video_);
+    }
+}
+
 bool DataReader::start() {
-    if (!audio_->startThread()) {
+    if (audio_ != nullptr && !audio_->startThread()) {
         return false;
     }
-    bool started = video_->startThread();
+    bool started = video_ == nullptr || video_->startThread();
     if (started) {
         active_ = false;
         stopping_ = false;
@@ -37,8 +46,7 @@ bool DataReader::start() {
         }
     }
     if (!started) {
-        audio_->stopThread();
-        video_->stopThread();
+        forEachConsumer([](StreamConsumer& consumer) { consumer.stopThread(); });
     }
     return started;
 }
@@ -48,16 +56,14 @@ void DataReader::stop() {
     active_ = false;
     // Releases a push waiting on a full queue; the thread then sees
     // stopping_ and ends.
-    audio_->prepareSeek();
-    video_->prepareSeek();
+    forEachConsumer([](StreamConsumer& consumer) { consumer.prepareSeek(); });
     {
         LockGuard guard(lock_);
         wake_.wakeAll();
     }
     thread_.stop();
     // Only now: a consumer must not close while a packet is being pushed.
-    audio_->stopThread();
-    video_->stopThread();
+    forEachConsumer([](StreamConsumer& consumer) { consumer.stopThread(); });
 }
 
 void DataReader::demuxingThread(void* context, PlaybackThread*) {
@@ -83,8 +89,7 @@ void DataReader::demux() {
             }
         } else {
             endOfInput_ = true;
-            audio_->setEndOfInput(true);
-            video_->setEndOfInput(true);
+            forEachConsumer([](StreamConsumer& consumer) { consumer.setEndOfInput(true); });
         }
     }
 }
@@ -112,8 +117,8 @@ bool DataReader::open(InputStream* input) {
     }
     VDN_LOG_INFO(kModule, "Opened input using demuxer '%s'.", name);
 
-    const int32_t audio = selectAudioStream(streams_);
-    const int32_t video = selectVideoStream(streams_);
+    const int32_t audio = audio_ != nullptr ? selectAudioStream(streams_) : -1;
+    const int32_t video = video_ != nullptr ? selectVideoStream(streams_) : -1;
     if (audio < 0 && video < 0) {
         VDN_LOG_WARNING(kModule, "Did not find any stream that can be used for decoding.");
         cleanUp(demuxer);
@@ -152,8 +157,7 @@ bool DataReader::open(InputStream* input) {
 }
 
 void DataReader::cleanUp(Demuxer* demuxer) {
-    audio_->close();
-    video_->close();
+    forEachConsumer([](StreamConsumer& consumer) { consumer.close(); });
     if (streams_.count() != 0) {
         releaseDescriptions(&streams_[0], streams_.count(), *allocator_, true);
     }
@@ -165,13 +169,11 @@ void DataReader::cleanUp(Demuxer* demuxer) {
 void DataReader::close() {
     active_ = false;
     // Releases a push waiting on a full queue; later pushes are dropped.
-    audio_->prepareSeek();
-    video_->prepareSeek();
+    forEachConsumer([](StreamConsumer& consumer) { consumer.prepareSeek(); });
     // With the lock the demuxing thread is out of readPacket and pushPacket,
     // so the consumers may close.
     LockGuard guard(lock_);
-    audio_->close();
-    video_->close();
+    forEachConsumer([](StreamConsumer& consumer) { consumer.close(); });
     if (streams_.count() != 0) {
         releaseDescriptions(&streams_[0], streams_.count(), *allocator_, true);
     }
@@ -186,8 +188,7 @@ void DataReader::close() {
 
 bool DataReader::seek(int64_t& position) {
     active_ = false;
-    audio_->prepareSeek();
-    video_->prepareSeek();
+    forEachConsumer([](StreamConsumer& consumer) { consumer.prepareSeek(); });
     LockGuard guard(lock_);
     VDN_LOG_DEBUG(kModule, "Trying to seek to %llu", static_cast<unsigned long long>(position));
     if (demuxer_ == nullptr || !demuxer_->seek(position)) {
@@ -195,10 +196,8 @@ bool DataReader::seek(int64_t& position) {
     }
     VDN_LOG_DEBUG(kModule, "Found seek point at %llu", static_cast<unsigned long long>(position));
     endOfInput_ = false;
-    audio_->setEndOfInput(false);
-    video_->setEndOfInput(false);
-    audio_->seek(position);
-    video_->seek(position);
+    forEachConsumer([](StreamConsumer& consumer) { consumer.setEndOfInput(false); });
+    forEachConsumer([&position](StreamConsumer& consumer) { consumer.seek(position); });
     active_ = true;
     wake_.wakeAll();
     return true;

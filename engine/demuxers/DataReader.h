@@ -24,7 +24,9 @@ namespace Veradin {
 // push that waits) and only then take the lock.
 class DataReader {
 public:
-    // The consumers are not owned and must outlive the reader.
+    // The consumers are not owned and must outlive the reader. A null
+    // consumer leaves streams of its kind unselected, so that they are never
+    // read into a queue that nobody empties.
     DataReader(Allocator* allocator, StreamConsumer* audio, StreamConsumer* video);
     ~DataReader();
     DataReader(const DataReader&) = delete;
@@ -54,6 +56,8 @@ private:
     static void demuxingThread(void* context, PlaybackThread* thread);
     void demux();
     void cleanUp(Demuxer* demuxer);
+    // The operation on each consumer that is there.
+    template <class Operation> void forEachConsumer(Operation operation);
 
     Allocator* allocator_;
     StreamDescriptions streams_;

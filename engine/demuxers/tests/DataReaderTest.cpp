@@ -228,6 +228,40 @@ TEST(DataReaderTest, AudioOnlyLeavesTheVideoConsumerClosed) {
     r.reader.stop();
 }
 
+// Without a consumer of one kind, streams of that kind stay unselected: a
+// file with sound and picture gives only the one asked for, seeks and ends
+// as usual, and a file with nothing of the wanted kind does not open.
+TEST(DataReaderTest, AMissingConsumerLeavesItsKindUnselected) {
+    for (const bool wantsAudio : {true, false}) {
+        TestConsumer consumer;
+        DataReader reader(&heap(), wantsAudio ? &consumer : nullptr,
+                          wantsAudio ? nullptr : &consumer);
+        ASSERT_TRUE(reader.start());
+        FileHandle file;
+        ASSERT_TRUE(file.open(fixture("theora-160x120.ogg").c_str(), FileHandle::Read));
+        FileInputStream input(&heap(), &file);
+        ASSERT_TRUE(reader.open(&input));
+        const uint32_t id = wantsAudio ? 1 : 100;
+        EXPECT_EQ(consumer.openId(), id);
+        const auto first = drain(consumer);
+        EXPECT_EQ(first, demuxedPts(fixture("theora-160x120.ogg"), id));
+        int64_t position = 0;
+        ASSERT_TRUE(reader.seek(position));
+        EXPECT_EQ(drain(consumer), first);
+        reader.close();
+        EXPECT_FALSE(consumer.isOpen());
+
+        FileHandle other;
+        const char* const otherKindOnly = wantsAudio ? "vp9-160x120.ogg" : "vorbis-mono.ogg";
+        ASSERT_TRUE(other.open(fixture(otherKindOnly).c_str(), FileHandle::Read));
+        FileInputStream otherInput(&heap(), &other);
+        EXPECT_FALSE(reader.open(&otherInput)) << otherKindOnly;
+        reader.stop();
+        EXPECT_EQ(consumer.threadStarts, 1);
+        EXPECT_EQ(consumer.threadStops, 1);
+    }
+}
+
 TEST(DataReaderTest, AFailedConsumerOpenClosesEverything) {
     Reader r;
     r.video.openSucceeds = false;
