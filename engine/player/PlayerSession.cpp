@@ -48,7 +48,7 @@ PlayerSession::PlayerSession(Allocator* allocator, AudioOutput* audioOutput,
     : allocator_(allocator), audioOutput_(audioOutput), videoOutput_(videoOutput), clock_(clock),
       mixer_(allocator), input_(allocator), audioCache_(allocator), frameCache_(allocator),
       audioStream_(allocator, &audioCache_), videoStream_(allocator, &frameCache_),
-      dataReader_(allocator, &audioStream_, &videoStream_) {}
+      dataReader_(allocator, &audioStream_, videoOutput != nullptr ? &videoStream_ : nullptr) {}
 
 PlayerSession::~PlayerSession() {
     shutdown();
@@ -154,7 +154,9 @@ int32_t PlayerSession::open(const char* path) {
 
 void PlayerSession::closePipeline() {
     audioOutput_->close();
-    videoOutput_->close();
+    if (videoOutput_ != nullptr) {
+        videoOutput_->close();
+    }
     audioOutputOpen_ = false;
     mixer_.reset();
     dataReader_.close();
@@ -206,7 +208,7 @@ void PlayerSession::stop() {
     }
     parkThreads();
     audioOutput_->stop();
-    videoOutput_->clear();
+    clearPicture();
     int64_t base = beginning() > 0 ? beginning() : 0;
     resetTiming(base);
     accumulated_.store(0);
@@ -220,10 +222,10 @@ void PlayerSession::stop() {
     changeSpeed(Normal);
 }
 
-void PlayerSession::seek(int64_t nanoseconds) {
+int64_t PlayerSession::seek(int64_t nanoseconds) {
     const int32_t current = state();
     if (current != Playing && current != Paused) {
-        return;
+        return -1;
     }
     parkThreads();
     audioOutput_->stop();
@@ -232,7 +234,7 @@ void PlayerSession::seek(int64_t nanoseconds) {
         VDN_LOG_ERROR(kModule, "Failed to seek to %llu!",
                       static_cast<unsigned long long>(nanoseconds));
         stop();
-        return;
+        return -1;
     }
     VDN_LOG_INFO(kModule, "Sought to %llu", static_cast<unsigned long long>(found));
     resetTiming(found);
@@ -241,6 +243,7 @@ void PlayerSession::seek(int64_t nanoseconds) {
     } else {
         play();
     }
+    return found;
 }
 
 void PlayerSession::setSpeed(int32_t speed) {
@@ -508,7 +511,7 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
 
 void PlayerSession::endOfFile() {
     VDN_LOG_INFO(kModule, "End of file reached");
-    videoOutput_->clear();
+    clearPicture();
     int64_t base = beginning() > 0 ? beginning() : 0;
     if (dataReader_.seek(base)) {
         resetTiming(base);
@@ -519,6 +522,12 @@ void PlayerSession::endOfFile() {
     }
     closePipeline();
     changeState(Closed);
+}
+
+void PlayerSession::clearPicture() {
+    if (videoOutput_ != nullptr) {
+        videoOutput_->clear();
+    }
 }
 
 void PlayerSession::changeState(int32_t state) {

@@ -47,7 +47,10 @@ public:
     static constexpr uint32_t kIntermediarySamples = 24576;
     static constexpr uint32_t kFramesPerBuffer = 4096;
 
-    // The outputs are not owned and must outlive the session.
+    // The outputs are not owned and must outlive the session. Without a
+    // video output the session plays sound only: a file's video stream is
+    // not read, and with the audio output open the session runs on the audio
+    // clock, paced by the output alone.
     PlayerSession(Allocator* allocator, AudioOutput* audioOutput, VideoOutput* videoOutput,
                   Clock& clock = systemClock());
     ~PlayerSession();
@@ -66,8 +69,10 @@ public:
     void play();
     void pause();
     void stop();
-    // Plays from the seek point found at or before `nanoseconds`.
-    void seek(int64_t nanoseconds);
+    // Plays from the seek point found at or before `nanoseconds` and
+    // returns that point; -1 when not playing or paused, or when the seek
+    // failed (the session is then stopped, or closed).
+    int64_t seek(int64_t nanoseconds);
     void setSpeed(int32_t speed);
 
     int32_t state() const { return state_.load(std::memory_order_acquire); }
@@ -90,6 +95,8 @@ private:
     void audioPass(PlaybackThread* thread);
     void videoPass(PlaybackThread* thread);
     void endOfFile();
+    // Blanks the picture of a session that shows one.
+    void clearPicture();
 
     void changeState(int32_t state);
     void changeSpeed(int32_t speed);
