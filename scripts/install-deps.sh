@@ -17,6 +17,8 @@ packages=(
   portaudio19-dev libfftw3-dev
   # reference decoders and writers used by the tests
   ffmpeg mkvtoolnix
+  # the benchmark suite's reference player and its CPU and memory measure
+  mpv time
   # a sound device for tests on machines without a sound card
   alsa-utils libasound2-plugins pulseaudio
 )
