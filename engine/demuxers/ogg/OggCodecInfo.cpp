@@ -16,14 +16,15 @@ constexpr uint8_t kVp8Magic[] = {'O', 'V', 'P', '8', '0'};
 constexpr uint8_t kVp9Magic[] = {'O', 'V', 'P', '9', '0'};
 
 const OggCodecInfo kTable[] = {
-    {"Speex", kSpeexMagic, 8, true, 2, parseSpeexHeader, sampleCountGranule, nullptr},
-    {"Vorbis", kVorbisMagic, 7, true, 3, parseVorbisHeader, sampleCountGranule, nullptr},
-    {"Opus", kOpusMagic, 8, true, 2, parseOpusHeader, sampleCountGranule, nullptr},
-    {"PCM", kPcmMagic, 8, true, 2, parsePcmHeader, sampleCountGranule, nullptr},
-    {"Theora", kTheoraMagic, 7, false, 3, parseTheoraHeader, theoraGranule, isTheoraKeyframe},
-    {"Dirac", kDiracMagic, 5, false, 1, parseDiracHeader, diracGranule, nullptr},
-    {"VP8", kVp8Magic, 5, false, 2, parseVp8Header, vpxGranule, isVp8Keyframe},
-    {"VP9", kVp9Magic, 5, false, 2, parseVp9Header, vpxGranule, isVp9Keyframe},
+    {"Speex", kSpeexMagic, 8, true, 2, parseSpeexHeader, sampleCountGranule, nullptr, nullptr},
+    {"Vorbis", kVorbisMagic, 7, true, 3, parseVorbisHeader, sampleCountGranule, nullptr, nullptr},
+    {"Opus", kOpusMagic, 8, true, 2, parseOpusHeader, sampleCountGranule, nullptr, nullptr},
+    {"PCM", kPcmMagic, 8, true, 2, parsePcmHeader, sampleCountGranule, nullptr, nullptr},
+    {"Theora", kTheoraMagic, 7, false, 3, parseTheoraHeader, theoraGranule, isTheoraKeyframe,
+     nullptr},
+    {"Dirac", kDiracMagic, 5, false, 1, parseDiracHeader, diracGranule, nullptr, diracKeyframeTime},
+    {"VP8", kVp8Magic, 5, false, 2, parseVp8Header, vpxGranule, isVp8Keyframe, vpxKeyframeTime},
+    {"VP9", kVp9Magic, 5, false, 2, parseVp9Header, vpxGranule, isVp9Keyframe, vpxKeyframeTime},
 };
 
 } // namespace

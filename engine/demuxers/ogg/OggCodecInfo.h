@@ -24,6 +24,9 @@ struct OggCodecInfo {
                                         bool* keyframe);
     // Whether a packet without granule position starts a keyframe.
     using KeyframeTest = bool (*)(const uint8_t* data, uint32_t size);
+    // The time-base count of the keyframe that the granule's frame is
+    // decoded from, for codecs whose granule carries that distance.
+    using KeyframeTimeFunction = int64_t (*)(const OggStream& stream, int64_t granule);
 
     const char* displayName;
     const uint8_t* magic;
@@ -33,6 +36,8 @@ struct OggCodecInfo {
     HeaderFunction header;
     GranuleFunction granule;
     KeyframeTest keyframe;
+    // Null for audio and for Theora, whose granule shift bounds the distance.
+    KeyframeTimeFunction keyframeTime;
 };
 
 // The supported codecs in identification order.

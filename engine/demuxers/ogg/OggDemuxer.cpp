@@ -579,10 +579,15 @@ bool OggDemuxer::seek(int64_t& position) {
             audio = audio < 0 ? static_cast<int32_t>(i) : audio;
             continue;
         }
+        video = video < 0 ? static_cast<int32_t>(i) : video;
+        // Where each granule tells its keyframe, the found page leads to it
+        // below; Dirac's shift of 22 would otherwise always go back to the start.
+        if (stream.codec->keyframeTime != nullptr) {
+            continue;
+        }
         const int64_t distance =
             rescale((int64_t{1} << stream.granuleShift) - 1, stream.timeBase, kNanoseconds);
         largestDistance = std::max(largestDistance, distance);
-        video = video < 0 ? static_cast<int32_t>(i) : video;
     }
     const int64_t target = std::max(saturatingSub(position, largestDistance), startTime_);
     const int32_t bisection = video >= 0 ? video : audio;
@@ -596,17 +601,24 @@ bool OggDemuxer::seek(int64_t& position) {
     const int64_t entryPosition = input_->tell();
     ogg_sync_state sync;
     ogg_sync_init(&sync);
-    int64_t found = startTime_;
-    int64_t resumeOffset = 0;
-    bool success = true;
-    if (target != startTime_) {
-        uint32_t tries = 0;
-        success = bisect(sync, streams_[static_cast<uint32_t>(bisection)], target, size, found,
-                         resumeOffset, tries);
-        if (success) {
-            VDN_LOG_DEBUG(kModule, "Found seek point after %u tries.", tries);
+    const OggStream& searched = streams_[static_cast<uint32_t>(bisection)];
+    SeekPoint point{startTime_, -1, 0};
+    bool success = findSeekPoint(sync, searched, target, size, point);
+    if (success && point.granule != -1 && searched.codec->keyframeTime != nullptr) {
+        // The pictures after the found page are decoded from the keyframe of
+        // its last one: read from before that keyframe's page, still
+        // reporting the found page's time.
+        const int64_t keyframe = rescale(searched.codec->keyframeTime(searched, point.granule),
+                                         searched.timeBase, kNanoseconds);
+        if (keyframe < point.time) {
+            SeekPoint keyframePoint{startTime_, -1, 0};
+            success =
+                findSeekPoint(sync, searched, std::max(keyframe, startTime_), size, keyframePoint);
+            point.resumeOffset = keyframePoint.resumeOffset;
         }
     }
+    int64_t found = point.time;
+    int64_t resumeOffset = point.resumeOffset;
     if (success && bisection == video && audio >= 0 && found != startTime_) {
         const OggStream& stream = streams_[static_cast<uint32_t>(audio)];
         ogg_page page;
@@ -637,7 +649,8 @@ bool OggDemuxer::seek(int64_t& position) {
     }
     position = found;
     ogg_sync_reset(&sync_);
-    resetStreams(found == startTime_);
+    // From byte 0 every packet is read, so its time is known from the start.
+    resetStreams(found == startTime_ || resumeOffset == 0);
     skipHeaders_ = resumeOffset == 0;
     return input_->seek(static_cast<uint64_t>(resumeOffset));
 }
@@ -647,14 +660,27 @@ bool OggDemuxer::seek(int64_t& position) {
 // it are read again; resuming after that page would lose a whole page of
 // packets past the found time, since untimed packets after a seek wait for
 // the next granule position.
+bool OggDemuxer::findSeekPoint(ogg_sync_state& sync, const OggStream& stream, int64_t target,
+                               int64_t size, SeekPoint& point) {
+    if (target == startTime_) {
+        point = {startTime_, -1, 0};
+        return true;
+    }
+    uint32_t tries = 0;
+    if (!bisect(sync, stream, target, size, point, tries)) {
+        return false;
+    }
+    VDN_LOG_DEBUG(kModule, "Found seek point after %u tries.", tries);
+    return true;
+}
+
 bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
-                        int64_t& found, int64_t& resumeOffset, uint32_t& tries) {
+                        SeekPoint& point, uint32_t& tries) {
     // Header pages carry granule 0, which is no time on the file's line:
     // search the data pages only.
-    int64_t lo = dataStart_;
+    int64_t loOffset = dataStart_;
     int64_t hi = size;
-    int64_t loTime = startTime_;
-    int64_t loRunStart = dataStart_;
+    SeekPoint lo{startTime_, -1, dataStart_};
     int64_t previousMid = -1;
     ogg_page page;
     for (;;) {
@@ -662,21 +688,20 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
         if (tries == 0) {
             double fraction = endTime_ > 0 ? static_cast<double>(target) / endTime_ : 0.5;
             fraction = std::min(std::max(fraction, 0.0), 1.0);
-            mid = static_cast<int64_t>(fraction * static_cast<double>(hi - lo)) + lo;
+            mid = static_cast<int64_t>(fraction * static_cast<double>(hi - loOffset)) + loOffset;
         } else {
-            mid = lo + (hi - lo) / 2;
+            mid = loOffset + (hi - loOffset) / 2;
         }
         ++tries;
-        if ((tries > 1 && mid == previousMid) || lo >= hi) {
+        if ((tries > 1 && mid == previousMid) || loOffset >= hi) {
             // No page lies within half a second before the target: resume
             // with the last page known to be before it.
-            if (!input_->seek(static_cast<uint64_t>(lo))) {
+            if (!input_->seek(static_cast<uint64_t>(loOffset))) {
                 return false;
             }
             ogg_sync_reset(&sync);
-            found = loTime;
-            resumeOffset = loRunStart;
-            return scanBefore(sync, stream, target, found, resumeOffset);
+            point = lo;
+            return scanBefore(sync, stream, target, point);
         }
         previousMid = mid;
         if (!input_->seek(static_cast<uint64_t>(mid))) {
@@ -688,20 +713,18 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
                ogg_page_granulepos(&page) == -1) {
         }
         // No timed page after mid means the target lies before it.
-        const int64_t time =
-            havePage ? granuleToTime(stream, ogg_page_granulepos(&page)) : INT64_MAX;
+        const int64_t granule = havePage ? ogg_page_granulepos(&page) : -1;
+        const int64_t time = havePage ? granuleToTime(stream, granule) : INT64_MAX;
         if (saturatingAdd(time, kHalfSecond) < target) {
             const int64_t end = pageEndOffset(sync);
             if (end < 0) {
                 return false;
             }
-            lo = end;
-            loTime = time;
-            loRunStart = mid;
+            loOffset = end;
+            lo = {time, granule, mid};
         } else if (time <= target) {
-            found = time;
-            resumeOffset = mid;
-            return scanBefore(sync, stream, target, found, resumeOffset);
+            point = {time, granule, mid};
+            return scanBefore(sync, stream, target, point);
         } else {
             hi = mid;
         }
@@ -709,7 +732,7 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
 }
 
 bool OggDemuxer::scanBefore(ogg_sync_state& sync, const OggStream& stream, int64_t target,
-                            int64_t& found, int64_t& resumeOffset) {
+                            SeekPoint& point) {
     int64_t runStart = pageEndOffset(sync);
     ogg_page page;
     for (;;) {
@@ -724,8 +747,7 @@ bool OggDemuxer::scanBefore(ogg_sync_state& sync, const OggStream& stream, int64
         if (time >= target) {
             return true;
         }
-        found = time;
-        resumeOffset = runStart;
+        point = {time, granule, runStart};
         runStart = pageEndOffset(sync);
     }
 }

@@ -52,10 +52,20 @@ private:
     int64_t granuleToTime(const OggStream& stream, int64_t granule) const;
     int64_t toStreamUnits(const OggStream& stream, int64_t time) const;
     void resetStreams(bool atStart);
+    // A page found by the seek search: its time, its granule (-1 for the
+    // start) and the offset to resume reading at so that it is delivered.
+    struct SeekPoint {
+        int64_t time;
+        int64_t granule;
+        int64_t resumeOffset;
+    };
+    // The seek point for `target`: byte 0 for the start time, else bisection.
+    bool findSeekPoint(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
+                       SeekPoint& point);
     bool bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
-                int64_t& found, int64_t& resumeOffset, uint32_t& tries);
-    bool scanBefore(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t& found,
-                    int64_t& resumeOffset);
+                SeekPoint& point, uint32_t& tries);
+    bool scanBefore(ogg_sync_state& sync, const OggStream& stream, int64_t target,
+                    SeekPoint& point);
 
     Allocator* allocator_;
     InputStream* input_ = nullptr;

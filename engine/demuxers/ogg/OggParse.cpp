@@ -1,5 +1,6 @@
 #include "demuxers/ogg/OggParse.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "demuxers/ogg/VorbisComment.h"
@@ -359,6 +360,19 @@ int64_t vpxGranule(const OggStream&, int64_t granule, int64_t* dts, bool* keyfra
         *keyframe = (g & 0x3FFFFFF8) == 0;
     }
     return time;
+}
+
+int64_t diracKeyframeTime(const OggStream& stream, int64_t granule) {
+    const uint64_t g = static_cast<uint64_t>(granule);
+    // The distance in fields is split around the presentation delay.
+    const auto distance = static_cast<int64_t>(((g >> 14) & 0xFF00) | (g & 0xFF));
+    const int64_t time = diracGranule(stream, granule, nullptr, nullptr);
+    return std::max<int64_t>(time - distance / 2, 0);
+}
+
+int64_t vpxKeyframeTime(const OggStream& stream, int64_t granule) {
+    const auto distance = static_cast<int64_t>((static_cast<uint64_t>(granule) >> 3) & 0x7FFFFFF);
+    return std::max<int64_t>(vpxGranule(stream, granule, nullptr, nullptr) - distance, 0);
 }
 
 bool isTheoraKeyframe(const uint8_t* data, uint32_t size) {

@@ -37,6 +37,10 @@ int64_t theoraGranule(const OggStream& stream, int64_t granule, int64_t* dts, bo
 int64_t diracGranule(const OggStream& stream, int64_t granule, int64_t* dts, bool* keyframe);
 int64_t vpxGranule(const OggStream& stream, int64_t granule, int64_t* dts, bool* keyframe);
 
+// The keyframe a granule's frame is decoded from, as a time-base count.
+int64_t diracKeyframeTime(const OggStream& stream, int64_t granule);
+int64_t vpxKeyframeTime(const OggStream& stream, int64_t granule);
+
 // Keyframe tests for packets without granule position.
 bool isTheoraKeyframe(const uint8_t* data, uint32_t size);
 bool isVp8Keyframe(const uint8_t* data, uint32_t size);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -453,12 +454,23 @@ void expectContiguousRuns(const std::vector<DemuxedPacket>& all,
 } // namespace
 
 TEST(OggDemuxerTest, SeekLandsAtOrBeforeTheTarget) {
-    // VP8 granules carry no keyframe distance, so the bisection itself
-    // finds the point; Theora's distance of 63 frames takes a short file's
-    // targets back to its start.
-    for (const char* name : {"vp8-160x120.ogg", "ogg-small-pages.ogg"}) {
-        SCOPED_TRACE(name);
-        OpenedOgg ogg(fixture(name));
+    // The reading resumes early enough that the first picture delivered is
+    // a keyframe at or before the target. Theora goes back by its largest
+    // keyframe distance (63 frames, the start of these short files); VP8,
+    // VP9 and Dirac granules tell the distance to their keyframe (one a
+    // second for VPX, every picture for Dirac), so they go back no further.
+    const struct {
+        const char* name;
+        double largestStepBack;
+    } recordings[] = {
+        {"vp8-160x120.ogg", 1.5},
+        {"vp9-160x120.ogg", 1.5},
+        {"dirac-160x120.ogg", 0.55},
+        {"ogg-small-pages.ogg", 63 / 25.0 + 0.5},
+    };
+    for (const auto& r : recordings) {
+        SCOPED_TRACE(r.name);
+        OpenedOgg ogg(fixture(r.name));
         ASSERT_TRUE(ogg.opened);
         const auto all = readAll(ogg.demuxer);
         for (int64_t target :
@@ -467,18 +479,21 @@ TEST(OggDemuxerTest, SeekLandsAtOrBeforeTheTarget) {
             int64_t position = target;
             ASSERT_TRUE(ogg.demuxer.seek(position));
             EXPECT_LE(position, target);
-            EXPECT_GE(position, target - seconds(63 / 25.0) - seconds(0.5));
+            EXPECT_GE(position, target - seconds(r.largestStepBack));
             const auto after = readAll(ogg.demuxer);
             ASSERT_FALSE(after.empty());
             EXPECT_EQ(after.back().pts, all.back().pts);
             expectContiguousRuns(all, after);
-            int64_t firstVideo = -1;
-            for (const auto& p : after) {
-                if (p.id == 100 && firstVideo < 0) {
-                    firstVideo = p.pts * 40000000;
-                }
-            }
-            EXPECT_LE(firstVideo, target);
+            const auto firstVideo =
+                std::find_if(after.begin(), after.end(), [](const auto& p) { return p.id == 100; });
+            ASSERT_NE(firstVideo, after.end());
+            EXPECT_LE(firstVideo->pts * 40000000, target);
+            EXPECT_GE(firstVideo->pts * 40000000, target - seconds(r.largestStepBack));
+            const auto firstKeyframe = std::find_if(after.begin(), after.end(), [](const auto& p) {
+                return p.id == 100 && (p.flags & PACKET_FLAG_KEYFRAME) != 0;
+            });
+            ASSERT_NE(firstKeyframe, after.end());
+            EXPECT_LE(firstKeyframe->pts * 40000000, target);
         }
     }
 }

@@ -286,6 +286,9 @@ TEST_F(VideoPlaybackTest, SeekingShowsThePictureAtOrAfterTheSeekPoint) {
         {videoFixture("vp8-10s.mkv"), {5010, 8000, 2999}},
         {videoFixture("dirac-10s.mkv"), {5010, 8000, 2999}},
         {videoFixture("vp9-10s.mkv"), {5010, 8000, 2999}},
+        {videoFixture("vp8-10s.ogg"), {5010, 8000, 2999}},
+        {videoFixture("vp9-10s.ogg"), {5010, 8000, 2999}},
+        {videoFixture("dirac-10s.ogg"), {5010, 8000, 2999}},
     };
     for (const auto& r : recordings) {
         SCOPED_TRACE(r.path);
