@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # Builds every libFuzzer target (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
-# each for FUZZ_SECONDS (default 60) on a copy of its seed corpus. The Ogg targets' seeds are
-# generated from the fixture recordings; the Matroska targets start from the Matroska and WebM
-# recordings and real-world files. Exits non-zero when a target finds a crash, a leak or
-# a timeout; the reproducer is left in build/fuzz/findings/<target>/.
+# each for FUZZ_SECONDS (default 60) on a copy of its seed corpus. The seeds of the Ogg and the
+# decoder targets are generated from the fixture recordings and the real-world Ogg files; the
+# Matroska targets start from the Matroska and WebM recordings and real-world files. Exits
+# non-zero when a target finds a crash, a leak or a timeout; the reproducer is left in
+# build/fuzz/findings/<target>/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -14,7 +15,8 @@ CC=clang CXX=clang++ cmake -S . -B "${dir}" -G Ninja -DCMAKE_BUILD_TYPE=RelWithD
   -DVERADIN_BUILD_FUZZ=ON -DVERADIN_SANITIZE=address -DVERADIN_BUILD_TESTS=ON >/dev/null
 # Only the fuzz targets, the generator and the seed tool: the tests stay unbuilt.
 targets=$(cmake --build "${dir}" --target help | sed -n 's/^\(fuzz-[^:]*\):.*/\1/p')
-cmake --build "${dir}" -j"${jobs}" --target ${targets} ogg-fuzz-seeds make-recording
+cmake --build "${dir}" -j"${jobs}" --target ${targets} ogg-fuzz-seeds decoder-fuzz-seeds \
+  make-recording
 
 # Seeds: the generator's recordings and the real-world Ogg files.
 ctest --test-dir "${dir}" -R '^fixtures\.generate$' --output-on-failure >/dev/null
@@ -22,6 +24,11 @@ rm -rf "${dir}/corpus" "${dir}/findings"
 mkdir -p "${dir}/corpus/fuzz-ogg-demuxer" "${dir}/corpus/fuzz-ogg-headers"
 "${dir}/engine/demuxers/ogg/fuzz/ogg-fuzz-seeds" "${dir}/corpus/fuzz-ogg-demuxer" \
   "${dir}/corpus/fuzz-ogg-headers" "${dir}"/fixtures/*.ogg ../shared/testdata/external/*.ogg \
+  ../shared/testdata/external/*.opus ../shared/testdata/external/*.spx \
+  ../shared/testdata/external/*.oggtheora 2>/dev/null
+mkdir -p "${dir}/corpus/fuzz-audio-headers" "${dir}/corpus/fuzz-video-headers"
+"${dir}/engine/decoder/fuzz/decoder-fuzz-seeds" "${dir}/corpus/fuzz-audio-headers" \
+  "${dir}/corpus/fuzz-video-headers" "${dir}"/fixtures/*.ogg ../shared/testdata/external/*.ogg \
   ../shared/testdata/external/*.opus ../shared/testdata/external/*.spx \
   ../shared/testdata/external/*.oggtheora 2>/dev/null
 for name in fuzz-matroska-demuxer fuzz-ebml-reader; do

@@ -11,27 +11,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "FuzzInput.h"
 #include "decoder/DecoderRegistry.h"
 #include "memory/Frame.h"
 #include "memory/MallocAllocator.h"
 
 using namespace Veradin;
-
-namespace {
-
-// The next length-prefixed chunk, copied so that reads past it are caught.
-bool nextChunk(const uint8_t*& data, size_t& size, std::vector<uint8_t>& chunk) {
-    if (size < 2) {
-        return false;
-    }
-    const size_t length = std::min<size_t>(data[0] | data[1] << 8, size - 2);
-    chunk.assign(data + 2, data + 2 + length);
-    data += 2 + length;
-    size -= 2 + length;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 7) {
@@ -49,10 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     data += 7;
     size -= 7;
     std::vector<uint8_t> headers[3];
-    for (int i = 0; i < 3 && nextChunk(data, size, headers[i]); ++i) {
-        description.headers[i] = headers[i].empty() ? nullptr : headers[i].data();
-        description.headerSizes[i] = static_cast<uint32_t>(headers[i].size());
-    }
+    takeHeaders(data, size, description, headers);
     MallocAllocator heap;
     VideoDecoder* decoder = createDecoder<VideoDecoder>(description.codec, heap);
     if (decoder->open(description)) {
