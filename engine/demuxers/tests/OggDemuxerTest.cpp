@@ -127,7 +127,7 @@ TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
 // one channel (the header's count), rounds nothing up to macroblocks, and counts Ogg Dirac time in
 // fields (twice the frame rate).
 TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
-    const std::string list = run("ls '" + fixture("") + "' | grep '\\.ogg$'");
+    const std::string list = commandOutput("ls '" + fixture("") + "' | grep '\\.ogg$'");
     std::stringstream names(list);
     std::string name;
     int files = 0;
@@ -153,10 +153,10 @@ TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
         if (format.valid) {
             expectStartAndEnd(ogg, format);
         }
-        std::stringstream probed(run("ffprobe -v error -show_entries stream=codec_name,"
-                                     "sample_rate,channels,width,height,r_frame_rate -of "
-                                     "csv=p=0 '" +
-                                     fixture(name) + "' 2>/dev/null"));
+        std::stringstream probed(commandOutput("ffprobe -v error -show_entries stream=codec_name,"
+                                               "sample_rate,channels,width,height,r_frame_rate -of "
+                                               "csv=p=0 '" +
+                                               fixture(name) + "' 2>/dev/null"));
         std::string line;
         uint32_t index = 0;
         while (std::getline(probed, line)) {
@@ -199,10 +199,10 @@ TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
           "bear_vorbis_gap.ogg", "multiplex.ogg", "sample.oggtheora", "bear.opus", "empty.spx"}) {
         SCOPED_TRACE(name);
         const std::string path = external(name);
-        std::stringstream probed(run("ffprobe -v error -show_entries stream=codec_name,"
-                                     "sample_rate,channels,width,height,r_frame_rate -of "
-                                     "csv=p=0 '" +
-                                     path + "'"));
+        std::stringstream probed(commandOutput("ffprobe -v error -show_entries stream=codec_name,"
+                                               "sample_rate,channels,width,height,r_frame_rate -of "
+                                               "csv=p=0 '" +
+                                               path + "'"));
         OpenedOgg ogg(path);
         ASSERT_TRUE(ogg.opened);
         std::string line;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "demuxers/ogg/OggDemuxer.h"
 #include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
@@ -78,30 +79,8 @@ inline std::vector<DemuxedPacket> readAll(OggDemuxer& demuxer, size_t limit = SI
     return packets;
 }
 
-inline std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
-}
-
-inline std::vector<std::string> split(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, separator)) {
-        fields.push_back(field);
-    }
-    return fields;
-}
+using Testing::commandOutput;
+using Testing::split;
 
 struct ProbedFormat {
     bool valid = false;
@@ -111,10 +90,10 @@ struct ProbedFormat {
 
 inline ProbedFormat probeFormat(const std::string& path) {
     ProbedFormat f;
-    const auto fields =
-        split(run("ffprobe -v error -show_entries format=start_time,duration -of csv=p=0 '" + path +
-                  "' 2>/dev/null"),
-              ',');
+    const auto fields = split(
+        commandOutput("ffprobe -v error -show_entries format=start_time,duration -of csv=p=0 '" +
+                      path + "' 2>/dev/null"),
+        ',');
     if (fields.size() >= 2) {
         f.start = std::stod(fields[0]);
         f.duration = std::stod(fields[1]);
@@ -133,9 +112,10 @@ struct ProbedPacket {
 // ffprobe's packets by stream index.
 inline std::map<int, std::vector<ProbedPacket>> probePackets(const std::string& path) {
     std::map<int, std::vector<ProbedPacket>> packets;
-    std::stringstream out(run("ffprobe -v error -show_entries packet=stream_index,pts,dts,"
-                              "duration,flags -of csv=p=0 '" +
-                              path + "'"));
+    std::stringstream out(
+        commandOutput("ffprobe -v error -show_entries packet=stream_index,pts,dts,"
+                      "duration,flags -of csv=p=0 '" +
+                      path + "'"));
     std::string line;
     while (std::getline(out, line)) {
         const auto f = split(line, ',');

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "CommandOutput.h"
 #include "demuxers/DemuxerRegistry.h"
 #include "input/FileInputStream.h"
 #include "input/MemoryInputStream.h"
@@ -141,30 +142,8 @@ inline std::vector<DemuxedPacket> readAll(Demuxer& demuxer, size_t limit = SIZE_
     return packets;
 }
 
-inline std::string run(const std::string& command) {
-    std::string out;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (pipe == nullptr) {
-        return out;
-    }
-    char buffer[4096];
-    size_t n;
-    while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) {
-        out.append(buffer, n);
-    }
-    pclose(pipe);
-    return out;
-}
-
-inline std::vector<std::string> split(const std::string& line, char separator) {
-    std::vector<std::string> fields;
-    std::stringstream in(line);
-    std::string field;
-    while (std::getline(in, field, separator)) {
-        fields.push_back(field);
-    }
-    return fields;
-}
+using Testing::commandOutput;
+using Testing::split;
 
 // One packet as ffprobe reports it, in the stream's time base.
 struct ProbedPacket {
@@ -184,9 +163,9 @@ struct ProbedStream {
 // ffprobe's packets of each stream, by stream index, with the time base.
 inline std::map<int, ProbedStream> probePackets(const std::string& path) {
     std::map<int, ProbedStream> streams;
-    std::stringstream bases(
-        run("ffprobe -v error -show_entries stream=index,codec_name,time_base -of csv=p=0 '" +
-            path + "'"));
+    std::stringstream bases(commandOutput(
+        "ffprobe -v error -show_entries stream=index,codec_name,time_base -of csv=p=0 '" + path +
+        "'"));
     std::string line;
     while (std::getline(bases, line)) {
         const auto f = split(line, ',');
@@ -194,9 +173,10 @@ inline std::map<int, ProbedStream> probePackets(const std::string& path) {
             streams[std::stoi(f[0])] = {std::stoi(f[0]), f[1], f[2], {}};
         }
     }
-    std::stringstream out(run("ffprobe -v error -show_entries packet=stream_index,pts,duration,"
-                              "flags,size -of csv=p=0 '" +
-                              path + "'"));
+    std::stringstream out(
+        commandOutput("ffprobe -v error -show_entries packet=stream_index,pts,duration,"
+                      "flags,size -of csv=p=0 '" +
+                      path + "'"));
     while (std::getline(out, line)) {
         const auto f = split(line, ',');
         if (f.size() < 5 || f[1] == "N/A") {
