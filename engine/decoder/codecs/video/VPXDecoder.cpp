@@ -13,6 +13,10 @@ namespace {
 constexpr const char* kModule = "VPX decoder";
 // libvpx's deadline argument; the decoder ignores it.
 constexpr long kDeadline = 5;
+// A keyframe may change the picture size, but one declaring more than this
+// many times the stream's width or height is damage: libvpx would allocate
+// it (up to 16383x16383, a gigabyte of buffers) before finding out.
+constexpr uint32_t kLargestGrowth = 4;
 } // namespace
 
 VPXDecoder::~VPXDecoder() {
@@ -34,6 +38,8 @@ bool VPXDecoder::openCommon(const StreamDescription& description, vpx_codec_dec_
     config.threads = processors < 2 ? 1 : processors - 1;
     config.w = description.width;
     config.h = description.height;
+    width_ = description.width;
+    height_ = description.height;
     fpsNum_ = description.rate;
     fpsDen_ = description.channels;
     counter_ = 0;
@@ -95,6 +101,16 @@ bool VPXDecoder::decode(Packet& packet, Frame& frame, bool& full) {
         return false;
     }
     if (packet.data == nullptr || packet.size == 0) {
+        return true;
+    }
+    vpx_codec_stream_info_t info{};
+    info.sz = sizeof info;
+    if (vpx_codec_peek_stream_info(context_->iface, packet.data, packet.size, &info) ==
+            VPX_CODEC_OK &&
+        info.is_kf != 0 &&
+        (info.w > kLargestGrowth * width_ || info.h > kLargestGrowth * height_)) {
+        VDN_LOG_WARNING(kModule, "Skipping a keyframe of %ux%u in a stream of %ux%u pictures.",
+                        info.w, info.h, width_, height_);
         return true;
     }
     const vpx_codec_err_t result =

@@ -36,6 +36,9 @@ private:
     // Writes the next picture of the last decoded packet, if any.
     void fetchPicture(Packet& packet, Frame& frame, bool& full);
 
+    // The description's picture size.
+    uint32_t width_ = 0;
+    uint32_t height_ = 0;
     uint32_t fpsNum_ = 0;
     uint32_t fpsDen_ = 0;
     int64_t counter_ = 0;

@@ -248,3 +248,36 @@ TEST(VideoAdapterTest, VpxGivesUpAnUnsupportedBitstream) {
     EXPECT_TRUE(log.contains("ERROR", "VPX decoder", "Unsupported bitstream!"));
     closeAdapter(decoder);
 }
+
+// A damaged VP8 keyframe that declares a huge picture (13592x11255, found by
+// fuzzing) is skipped before libvpx allocates for it; the next real keyframe
+// decodes.
+TEST(VideoAdapterTest, VpxSkipsAKeyframeDeclaringAHugePicture) {
+    OggVideo vp8(fixture("vp8-160x120.ogg"));
+    ASSERT_NE(vp8.video, nullptr);
+    VideoDecoder* decoder = openAdapter(*vp8.video);
+    ASSERT_NE(decoder, nullptr);
+    LogCapture log;
+    Frame frame(&heap());
+    ASSERT_TRUE(frame.allocate(160, 120));
+    std::vector<uint8_t> damaged = vp8.packets[0].data;
+    // After the frame tag and the start code: 14-bit width and height.
+    ASSERT_GE(damaged.size(), 10u);
+    ASSERT_EQ(damaged[3], 0x9d);
+    damaged[6] = 13592 & 0xFF;
+    damaged[7] = 13592 >> 8;
+    damaged[8] = 11255 & 0xFF;
+    damaged[9] = 11255 >> 8;
+    Packet packet{0, 0, damaged.data(), static_cast<uint32_t>(damaged.size()), 1, 1};
+    bool full = false;
+    EXPECT_TRUE(decoder->decode(packet, frame, full));
+    EXPECT_FALSE(full);
+    EXPECT_TRUE(
+        log.contains("WARNING", "VPX decoder",
+                     "Skipping a keyframe of 13592x11255 in a stream of 160x120 pictures."));
+    const VideoPacket& keyframe = vp8.packets[0];
+    packet = Packet{0, 0, keyframe.data.data(), static_cast<uint32_t>(keyframe.data.size()), 1, 1};
+    EXPECT_TRUE(decoder->decode(packet, frame, full));
+    EXPECT_TRUE(full);
+    closeAdapter(decoder);
+}
