@@ -363,6 +363,45 @@ TEST(AudioStreamTest, AfterASeekBuffersHoldTheAudioOfTheirTime) {
     }
 }
 
+// The sound after a seek depends on the seek point alone, not on what the
+// adapter happened to decode before it: two pipelines with different
+// histories (one decoded from the start until its pool was full, one sought
+// elsewhere first) give the same buffers after the same seek. Playback and
+// an offline render of the same span agree only so.
+TEST(AudioStreamTest, AfterASeekTheSoundDoesNotDependOnWhatWasDecodedBefore) {
+    for (const char* file :
+         {"shared/speex-courtroom-13ch.ogg", "shared/speex-mono.ogg", "shared/opus-mono.ogg",
+          "shared/pcm-float-2ch.ogg", "shared/vorbis-mono.ogg", "shared/vorbis-13ch.ogg"}) {
+        const std::string path = fixturePath(file);
+        const uint32_t channels = readOggAudio(path).channels;
+        std::vector<DecodedAudio> results;
+        for (const int64_t firstSeek : {int64_t{-1}, int64_t{1700000000}}) {
+            Pipeline p;
+            ASSERT_TRUE(p.open(path));
+            // Until the pool is full, or until a buffer of the other place is
+            // decoded.
+            int64_t elsewhere = firstSeek;
+            ASSERT_TRUE(firstSeek < 0 || p.reader.seek(elsewhere));
+            const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+            while ((firstSeek < 0 ? p.audioCache.freeCount() != 0
+                                  : p.audioCache.freeCount() == p.audioCache.total()) &&
+                   std::chrono::steady_clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            int64_t position = 700000000;
+            ASSERT_TRUE(p.reader.seek(position));
+            results.push_back(drain(p, channels));
+            p.close();
+        }
+        ASSERT_FALSE(results[0].timestamps.empty()) << file;
+        EXPECT_EQ(results[0].timestamps, results[1].timestamps) << file;
+        for (uint32_t k = 0; k < channels; ++k) {
+            EXPECT_TRUE(results[0].channels[k] == results[1].channels[k])
+                << file << ", channel " << k;
+        }
+    }
+}
+
 TEST(AudioStreamTest, OpenRefusesStreamsWithoutATimeLineOrAdapter) {
     LogCapture log;
     CountingAllocator heap;

@@ -105,11 +105,7 @@ bool SpeexDecoder::open(const StreamDescription& description) {
             VDN_LOG_ERROR(kModule, "Unable to allocate decoded buffer! Out of memory?");
             return false;
         }
-        SpeexCallback callback{};
-        callback.callback_id = SPEEX_INBAND_STEREO;
-        callback.func = speex_std_stereo_request_handler;
-        callback.data = stereo_;
-        speex_decoder_ctl(states_[0], SPEEX_SET_HANDLER, &callback);
+        configureState(0);
     }
     decodedCount_ = 0;
     readIndex_ = 0;
@@ -125,9 +121,9 @@ bool SpeexDecoder::createChannelDecoders(int mode) {
                       0u);
         return false;
     }
-    const SpeexMode* speexMode = speex_lib_get_mode(mode);
+    mode_ = speex_lib_get_mode(mode);
     for (uint32_t k = 0; k < channels_; ++k) {
-        void* state = speex_decoder_init(speexMode);
+        void* state = speex_decoder_init(mode_);
         if (state == nullptr) {
             VDN_LOG_ERROR(kModule,
                           "Failed to initialize decoder for Speex channel %u! Out of memory?", k);
@@ -137,10 +133,22 @@ bool SpeexDecoder::createChannelDecoders(int mode) {
         SpeexBits bits;
         speex_bits_init(&bits);
         bits_.push(bits);
-        int rate = static_cast<int>(rate_);
-        speex_decoder_ctl(state, SPEEX_SET_SAMPLING_RATE, &rate);
+        configureState(k);
     }
     return true;
+}
+
+void SpeexDecoder::configureState(uint32_t channel) {
+    void* state = states_[channel];
+    int rate = static_cast<int>(rate_);
+    speex_decoder_ctl(state, SPEEX_SET_SAMPLING_RATE, &rate);
+    if (channel == 0 && stereo_ != nullptr) {
+        SpeexCallback callback{};
+        callback.callback_id = SPEEX_INBAND_STEREO;
+        callback.func = speex_std_stereo_request_handler;
+        callback.data = stereo_;
+        speex_decoder_ctl(state, SPEEX_SET_HANDLER, &callback);
+    }
 }
 
 void SpeexDecoder::releaseMemory() {
@@ -178,6 +186,27 @@ bool SpeexDecoder::setPosition(int64_t position) {
     decodedCount_ = 0;
     readIndex_ = 0;
     writePosition_ = 0;
+    // The next frame is decoded as at the start of a stream: the decoders'
+    // memory of whatever was decoded last would otherwise shape the sound
+    // after a seek, differently from one seek to the next. libspeex's own
+    // reset leaves part of that memory (the wideband decoder's low band, the
+    // previous frame's line spectrum), so each state is made anew.
+    for (uint32_t k = 0; k < states_.count(); ++k) {
+        void* fresh = speex_decoder_init(mode_);
+        if (fresh == nullptr) {
+            VDN_LOG_ERROR(kModule,
+                          "Failed to initialize decoder for Speex channel %u! Out of memory?", k);
+            speex_decoder_ctl(states_[k], SPEEX_RESET_STATE, nullptr);
+        } else {
+            speex_decoder_destroy(states_[k]);
+            states_[k] = fresh;
+            configureState(k);
+        }
+        speex_bits_reset(&bits_[k]);
+    }
+    if (stereo_ != nullptr) {
+        speex_stereo_state_reset(stereo_);
+    }
     return true;
 }
 

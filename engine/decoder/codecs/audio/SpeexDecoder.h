@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <speex/speex.h>
 #include <speex/speex_bits.h>
 #include <speex/speex_stereo.h>
 
@@ -28,6 +29,9 @@ public:
 
 private:
     bool createChannelDecoders(int mode);
+    // Sets the rate of a channel's state and, for intensity stereo, the
+    // stereo handler of the first.
+    void configureState(uint32_t channel);
     // Reads and decodes one packet into decoded_; false when it holds nothing.
     bool decodePacket(const uint8_t* data, uint32_t size);
     void decodeStandard(const uint8_t* data, uint32_t size);
@@ -40,6 +44,7 @@ private:
     uint32_t frameSize_ = 0;
     // Frames per packet of standard Speex; the recorder's framing has one.
     uint32_t framesPerPacket_ = 1;
+    const SpeexMode* mode_ = nullptr;
     GrowableArray<void*> states_;
     GrowableArray<SpeexBits> bits_;
     // Intensity stereo of a standard stereo stream; null otherwise.

@@ -97,11 +97,13 @@ bool VorbisDecoder::setPosition(int64_t position) {
     // timestamps.
     position_ = position;
     writePosition_ = 0;
-    float** pcm = nullptr;
-    const int pending = vorbis_synthesis_pcmout(&dsp_, &pcm);
-    if (pending > 0) {
-        vorbis_synthesis_read(&dsp_, pending);
-    }
+    // The next packet starts the overlap anew, as at the start of a stream:
+    // the block decoded last before a seek would otherwise be overlapped into
+    // the first one after it, and the sound there would depend on what
+    // happened to be decoded before the seek. Restarting drops what is
+    // pending too.
+    vorbis_synthesis_restart(&dsp_);
+    restarted_ = true;
     return true;
 }
 
@@ -139,6 +141,12 @@ bool VorbisDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
         VDN_LOG_ERROR(kModule, "Failed to perform synthesis!");
     } else if (vorbis_synthesis_blockin(&dsp_, &block_) != 0) {
         VDN_LOG_ERROR(kModule, "Failed to send package to the decoding");
+    } else if (restarted_) {
+        // The first block after a restart only primes the overlap: its
+        // samples never come out, so the next ones start at its end.
+        restarted_ = false;
+        position_ +=
+            rescale(packet.duration, kNanoseconds, Rational{1, static_cast<int32_t>(rate_)});
     }
     return true;
 }

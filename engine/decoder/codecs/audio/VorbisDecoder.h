@@ -34,6 +34,8 @@ private:
     uint32_t rate_ = 0;
     uint32_t writePosition_ = 0;
     int64_t position_ = 0;
+    // The decoder was restarted and has not taken a block since.
+    bool restarted_ = false;
 };
 
 } // namespace Veradin
