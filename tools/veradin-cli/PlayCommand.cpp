@@ -1,35 +1,29 @@
 #include "PlayCommand.h"
 
 #include <atomic>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
-#include <vector>
 
 #include <unistd.h>
 
+#include "CommandLine.h"
 #include "Terminal.h"
+#include "TimeText.h"
 #include "veradin_player.h"
 
 namespace {
 
-struct ChannelSetting {
-    std::string channel;
-    float volume;
-    bool mute;
-};
-
 struct PlayOptions {
     const char* file = nullptr;
-    int32_t speed = VDN_SPEED_NORMAL;
+    MixOptions mix;
     int64_t startMs = -1;
-    float master = -1.0f;
-    std::vector<ChannelSetting> channels;
     int64_t forMs = -1;
 };
+
+static_assert(kHalfSpeed == VDN_SPEED_HALFED && kNormalSpeed == VDN_SPEED_NORMAL &&
+                  kDoubleSpeed == VDN_SPEED_DOUBLED,
+              "the command line's speed codes are the API's");
 
 // Events from the engine's threads, read by the main loop.
 struct Events {
@@ -60,102 +54,31 @@ int32_t acceptPicture(uint32_t, uint32_t, void*) {
 void ignoreEvent(void*) {}
 void ignorePicture(const vdn_video_frame*, void*) {}
 
-bool parseNumber(const char* text, double& value) {
-    char* end = nullptr;
-    errno = 0;
-    value = std::strtod(text, &end);
-    return errno == 0 && end != text && *end == '\0';
-}
-
 bool parseOptions(int argc, char** argv, PlayOptions& options) {
-    for (int i = 0; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        double number = 0;
-        if (arg == "--speed" && hasValue) {
-            const std::string value = argv[++i];
-            if (value == "0.5") {
-                options.speed = VDN_SPEED_HALFED;
-            } else if (value == "1") {
-                options.speed = VDN_SPEED_NORMAL;
-            } else if (value == "2") {
-                options.speed = VDN_SPEED_DOUBLED;
-            } else {
-                std::fprintf(stderr, "veradin-cli: --speed takes 0.5, 1 or 2, not '%s'\n",
-                             value.c_str());
-                return false;
-            }
-        } else if ((arg == "--start" || arg == "--for") && hasValue) {
-            if (!parseNumber(argv[++i], number) || number < 0) {
-                std::fprintf(stderr, "veradin-cli: %s takes milliseconds, not '%s'\n", arg.c_str(),
-                             argv[i]);
-                return false;
-            }
-            (arg == "--start" ? options.startMs : options.forMs) = static_cast<int64_t>(number);
-        } else if (arg == "--master" && hasValue) {
-            if (!parseNumber(argv[++i], number) || number < 0 || number > 1) {
-                std::fprintf(stderr, "veradin-cli: --master takes a volume from 0 to 1\n");
-                return false;
-            }
-            options.master = static_cast<float>(number);
-        } else if (arg == "--volume" && hasValue) {
-            const std::string value = argv[++i];
-            const size_t equals = value.rfind('=');
-            if (equals == std::string::npos || equals == 0 ||
-                !parseNumber(value.c_str() + equals + 1, number) || number < 0 || number > 1) {
-                std::fprintf(stderr, "veradin-cli: --volume takes CH=V with V from 0 to 1\n");
-                return false;
-            }
-            options.channels.push_back(
-                {value.substr(0, equals), static_cast<float>(number), false});
-        } else if (arg == "--mute" && hasValue) {
-            options.channels.push_back({argv[++i], 1.0f, true});
-        } else if (arg.rfind("--", 0) == 0) {
-            std::fprintf(stderr, "veradin-cli: unknown or incomplete option '%s'\n", arg.c_str());
-            return false;
-        } else if (options.file == nullptr) {
-            options.file = argv[i];
-        } else {
-            std::fprintf(stderr, "veradin-cli: more than one file given\n");
-            return false;
-        }
-    }
-    if (options.file == nullptr) {
-        std::fprintf(stderr, "veradin-cli: play needs a FILE\n");
+    CommandLine commandLine("play");
+    commandLine.addMixOptions(options.mix);
+    commandLine.addMilliseconds("--start", options.startMs);
+    commandLine.addMilliseconds("--for", options.forMs);
+    if (!commandLine.parse(argc, argv)) {
         return false;
     }
+    options.file = commandLine.file();
     return true;
 }
 
-// A channel by its 0-based index, its code or its name; -1 when none.
-int32_t findChannel(vdn_handle player, const std::string& wanted) {
-    const int32_t count = vdn_audio_channel_count(player);
-    char* end = nullptr;
-    const long index = std::strtol(wanted.c_str(), &end, 10);
-    if (*end == '\0' && index >= 0 && index < count) {
-        return static_cast<int32_t>(index);
-    }
-    for (int32_t i = 0; i < count; ++i) {
-        const char* code = nullptr;
-        const char* name = nullptr;
-        vdn_audio_channel_code(player, static_cast<uint32_t>(i), &code);
-        vdn_audio_channel_name(player, static_cast<uint32_t>(i), &name);
-        if ((code != nullptr && wanted == code) || (name != nullptr && wanted == name)) {
-            return i;
-        }
-    }
-    return -1;
-}
-
-std::string formatTime(int64_t ms) {
-    if (ms < 0) {
-        return "--:--:--";
-    }
-    char text[32];
-    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%01lld",
-                  static_cast<long long>(ms / 3600000), static_cast<long long>(ms / 60000 % 60),
-                  static_cast<long long>(ms / 1000 % 60), static_cast<long long>(ms / 100 % 10));
-    return text;
+int32_t channelOf(vdn_handle player, const std::string& wanted) {
+    return findChannel(
+        wanted, static_cast<uint32_t>(vdn_audio_channel_count(player)),
+        [player](uint32_t i) {
+            const char* code = nullptr;
+            vdn_audio_channel_code(player, i, &code);
+            return code;
+        },
+        [player](uint32_t i) {
+            const char* name = nullptr;
+            vdn_audio_channel_name(player, i, &name);
+            return name;
+        });
 }
 
 const char* stateText(int32_t state) {
@@ -185,8 +108,8 @@ int run(vdn_handle player, const PlayOptions& options, Events& events) {
     if (opened != VDN_SUCCESS) {
         return fail("cannot open the recording", opened);
     }
-    for (const ChannelSetting& setting : options.channels) {
-        const int32_t channel = findChannel(player, setting.channel);
+    for (const ChannelSetting& setting : options.mix.channels) {
+        const int32_t channel = channelOf(player, setting.channel);
         if (channel < 0) {
             std::fprintf(stderr, "veradin-cli: no channel '%s' in this recording\n",
                          setting.channel.c_str());
@@ -198,10 +121,10 @@ int run(vdn_handle player, const PlayOptions& options, Events& events) {
             vdn_audio_set_channel_volume(player, static_cast<uint32_t>(channel), setting.volume);
         }
     }
-    if (options.master >= 0) {
-        vdn_audio_set_master_volume(player, options.master);
+    if (options.mix.master >= 0) {
+        vdn_audio_set_master_volume(player, options.mix.master);
     }
-    vdn_set_speed(player, options.speed);
+    vdn_set_speed(player, options.mix.speed);
     const int64_t beginning = vdn_stream_beginning(player);
     const int64_t origin = beginning > 0 ? beginning : 0;
     const int64_t end = vdn_stream_duration(player);
@@ -243,8 +166,9 @@ int run(vdn_handle player, const PlayOptions& options, Events& events) {
             vdn_audio_set_master_volume(player, muted ? 0.0f : savedMaster);
         }
         if (statusLine) {
-            std::fprintf(stderr, "\r%s / %s  %s  %s%s", formatTime(position - origin).c_str(),
-                         formatTime(end >= 0 ? end - origin : -1).c_str(),
+            std::fprintf(stderr, "\r%s / %s  %s  %s%s",
+                         formatTime(position - origin, false).c_str(),
+                         formatTime(end >= 0 ? end - origin : -1, false).c_str(),
                          stateText(events.state.load()), speedText(events.speed.load()),
                          muted ? "  muted" : "       ");
             std::fflush(stderr);
@@ -287,11 +211,9 @@ void printPlayUsage(bool toStandardOutput) {
 }
 
 int playCommand(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0) {
-            printPlayUsage(true);
-            return 0;
-        }
+    if (CommandLine::asksForHelp(argc, argv)) {
+        printPlayUsage(true);
+        return 0;
     }
     PlayOptions options;
     if (!parseOptions(argc, argv, options)) {

@@ -1,8 +1,13 @@
-// veradin-cli: the engine from the command line, through its exported API only.
+// veradin-cli: the engine from the command line. `play` uses the exported
+// API only; `info`, `render` and `frames` use the engine's own demuxers,
+// decoders, mixer and stretcher directly.
 #include <cstdio>
 #include <cstring>
 
+#include "FramesCommand.h"
+#include "InfoCommand.h"
 #include "PlayCommand.h"
+#include "RenderCommand.h"
 #include "veradin_player.h"
 
 namespace {
@@ -11,9 +16,12 @@ void printUsage(FILE* out) {
     std::fputs("Usage: veradin-cli COMMAND [OPTIONS]\n"
                "\n"
                "Commands:\n"
-               "  play FILE [OPTIONS]  play a recording through the sound device\n"
-               "  version              print the engine's interface version\n"
-               "  help                 show this text\n"
+               "  play FILE [OPTIONS]           play a recording through the sound device\n"
+               "  info FILE [--json]            describe a recording's streams and channels\n"
+               "  render FILE -o OUT.wav [...]  mix the sound into a mono WAV file\n"
+               "  frames FILE -o OUT.y4m [...]  write the decoded pictures as YUV4MPEG2\n"
+               "  version                       print the engine's interface version\n"
+               "  help                          show this text\n"
                "\n"
                "'veradin-cli COMMAND --help' describes a command's options.\n",
                out);
@@ -27,8 +35,18 @@ int main(int argc, char** argv) {
         return 2;
     }
     const char* command = argv[1];
-    if (std::strcmp(command, "play") == 0) {
-        return playCommand(argc - 2, argv + 2);
+    struct Command {
+        const char* name;
+        int (*run)(int, char**);
+    };
+    static const Command commands[] = {{"play", playCommand},
+                                       {"info", infoCommand},
+                                       {"render", renderCommand},
+                                       {"frames", framesCommand}};
+    for (const Command& c : commands) {
+        if (std::strcmp(command, c.name) == 0) {
+            return c.run(argc - 2, argv + 2);
+        }
     }
     if (std::strcmp(command, "version") == 0) {
         std::printf("Veradin Player engine, interface version %d\n", vdn_api_version());

@@ -1,0 +1,42 @@
+#include "EngineContext.h"
+
+#include <cstdio>
+
+#include "logging/ConsoleWritePolicy.h"
+#include "logging/FormatPolicy.h"
+#include "logging/LogLevel.h"
+#include "logging/Logger.h"
+#include "logging/LoggerList.h"
+#include "memory/EngineAllocators.h"
+
+namespace {
+
+// The size of the engine's shared ring in the player library.
+constexpr uint64_t kSharedRingSize = 4194304;
+
+struct WarningsAndErrors {
+    bool isWritten(Veradin::LogLevel level) const {
+        return level != Veradin::LogLevel::Info && level != Veradin::LogLevel::Debug;
+    }
+};
+
+Veradin::Logger<WarningsAndErrors, Veradin::FormatPolicy::Full, Veradin::WritePolicy::Console>
+    gStandardError;
+
+} // namespace
+
+EngineContext::EngineContext() {
+    ready_ = Veradin::initializeAllocators(kSharedRingSize);
+    if (!ready_) {
+        std::fputs("veradin-cli: the engine's memory could not be set up\n", stderr);
+        return;
+    }
+    Veradin::LoggerList::add(&gStandardError);
+}
+
+EngineContext::~EngineContext() {
+    if (ready_) {
+        Veradin::LoggerList::remove(&gStandardError);
+        Veradin::shutdownAllocators();
+    }
+}

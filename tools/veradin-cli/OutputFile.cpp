@@ -1,0 +1,55 @@
+#include "OutputFile.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+OutputFile::~OutputFile() {
+    if (!temporary_.empty() && !committed_) {
+        std::remove(temporary_.c_str());
+    }
+}
+
+bool OutputFile::reserve() {
+    struct stat info {};
+    if (stat(path_.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+        reason_ = "it is a directory";
+        return false;
+    }
+    const size_t slash = path_.rfind('/');
+    const std::string directory = slash == std::string::npos ? "" : path_.substr(0, slash + 1);
+    const std::string name = slash == std::string::npos ? path_ : path_.substr(slash + 1);
+    if (name.empty()) {
+        reason_ = "the name is missing";
+        return false;
+    }
+    std::string pattern = directory + "." + name + ".XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    const int fd = mkstemp(buffer.data());
+    if (fd < 0) {
+        reason_ = std::strerror(errno);
+        return false;
+    }
+    // mkstemp makes the file private; the output gets the usual permissions.
+    const mode_t mask = umask(0);
+    umask(mask);
+    fchmod(fd, 0666 & ~mask);
+    close(fd);
+    temporary_ = buffer.data();
+    return true;
+}
+
+bool OutputFile::commit() {
+    if (std::rename(temporary_.c_str(), path_.c_str()) != 0) {
+        reason_ = std::strerror(errno);
+        return false;
+    }
+    committed_ = true;
+    return true;
+}

@@ -1,0 +1,92 @@
+#include "Recording.h"
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "demuxers/DemuxerRegistry.h"
+#include "demuxers/StreamSelection.h"
+#include "memory/EngineAllocators.h"
+
+using namespace Veradin;
+
+std::string unreadableReason(const char* path) {
+    struct stat info {};
+    if (stat(path, &info) != 0) {
+        return std::strerror(errno);
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return "it is a directory";
+    }
+    if (access(path, R_OK) != 0) {
+        return std::strerror(errno);
+    }
+    return "";
+}
+
+Recording::Recording() : input_(defaultAllocator()), streams_(defaultAllocator()) {}
+
+Recording::~Recording() {
+    close();
+}
+
+bool Recording::open(const char* path) {
+    close();
+    reason_ = unreadableReason(path);
+    if (!reason_.empty()) {
+        return false;
+    }
+    if (!file_.open(path, FileHandle::Read | FileHandle::Share)) {
+        reason_ = std::strerror(errno);
+        return false;
+    }
+    input_.attach(&file_);
+    const char* name = probeInput(&input_);
+    if (name == nullptr) {
+        reason_ = "it is not an Ogg, Matroska or WebM recording";
+        return false;
+    }
+    demuxer_ = createDemuxer(name, defaultAllocator());
+    if (demuxer_ == nullptr) {
+        reason_ = "out of memory";
+        return false;
+    }
+    if (!demuxer_->open(&input_, streams_)) {
+        reason_ = std::string("the ") + name + " demuxer cannot read its headers";
+        return false;
+    }
+    container_ = name;
+    selectedAudio_ = selectAudioStream(streams_);
+    selectedVideo_ = selectVideoStream(streams_);
+    if (selectedAudio_ < 0 && selectedVideo_ < 0) {
+        reason_ = "it has no audio or video stream the engine plays";
+        return false;
+    }
+    return true;
+}
+
+void Recording::close() {
+    if (streams_.count() != 0) {
+        releaseDescriptions(&streams_[0], streams_.count(), *defaultAllocator(), true);
+    }
+    streams_.clear();
+    if (demuxer_ != nullptr) {
+        demuxer_->close();
+        destroyDemuxer(demuxer_, defaultAllocator());
+        demuxer_ = nullptr;
+    }
+    input_.detach();
+    file_.close();
+    container_ = "";
+    selectedAudio_ = selectedVideo_ = -1;
+}
+
+int64_t Recording::beginning() const {
+    return demuxer_ != nullptr ? demuxer_->startTime() : -1;
+}
+
+int64_t Recording::end() const {
+    return demuxer_ != nullptr ? demuxer_->endTime() : -1;
+}

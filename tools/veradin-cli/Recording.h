@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "demuxers/Demuxer.h"
+#include "input/FileInputStream.h"
+#include "platform/FileHandle.h"
+
+// A recording's container and stream descriptions as the engine reads them
+// when it opens the file: the demuxer that the registry picks, every stream
+// it describes, and the audio and video stream that playback selects.
+// Needs an EngineContext.
+class Recording {
+public:
+    Recording();
+    ~Recording();
+    Recording(const Recording&) = delete;
+    Recording& operator=(const Recording&) = delete;
+
+    // Reads the headers; false with reason() set when the file cannot be
+    // read or is no recording the engine reads.
+    bool open(const char* path);
+    const std::string& reason() const { return reason_; }
+
+    // "Ogg", "Matroska" or "WebM".
+    const char* container() const { return container_; }
+    const Veradin::StreamDescriptions& streams() const { return streams_; }
+    // Index in streams(), -1 when there is none.
+    int32_t selectedAudio() const { return selectedAudio_; }
+    int32_t selectedVideo() const { return selectedVideo_; }
+    // Nanoseconds on the file's time line; -1 when unknown.
+    int64_t beginning() const;
+    int64_t end() const;
+
+private:
+    void close();
+
+    Veradin::FileHandle file_;
+    Veradin::FileInputStream input_;
+    Veradin::StreamDescriptions streams_;
+    Veradin::Demuxer* demuxer_ = nullptr;
+    const char* container_ = "";
+    int32_t selectedAudio_ = -1;
+    int32_t selectedVideo_ = -1;
+    std::string reason_;
+};
+
+// Why `path` cannot be read, or empty when it can.
+std::string unreadableReason(const char* path);
