@@ -10,6 +10,10 @@ namespace Veradin {
 
 namespace {
 constexpr const char* kModule = "Theora decoder";
+// The picture offset is at most 255 and the coded frame whole macroblocks,
+// so a frame larger than its picture by more than this holds nothing shown:
+// only a damaged header asks the decoder to allocate such a frame.
+constexpr uint32_t kLargestMargin = 255 + 15;
 } // namespace
 
 TheoraDecoder::~TheoraDecoder() {
@@ -25,10 +29,13 @@ bool TheoraDecoder::checkHeader(const th_info& info, const StreamDescription& de
         info.frame_width == description.width && info.frame_height == description.height;
     const bool picture =
         info.pic_width == description.width && info.pic_height == description.height;
-    if (coded || picture) {
+    const bool heightFits = info.frame_height <= info.pic_height + kLargestMargin;
+    const bool widthFits = info.frame_width <= info.pic_width + kLargestMargin;
+    if ((coded || picture) && heightFits && widthFits) {
         return checkFrameRate(info, description);
     }
-    if (info.frame_height != description.height && info.pic_height != description.height) {
+    if (!heightFits ||
+        (info.frame_height != description.height && info.pic_height != description.height)) {
         VDN_LOG_DEBUG(kModule,
                       "Frame height read from Theora header is different than read from the "
                       "stream!");
@@ -82,6 +89,8 @@ bool TheoraDecoder::open(const StreamDescription& description) {
             ok = false;
         }
     }
+    // Checked before the decoder allocates the frame the header describes.
+    ok = ok && checkHeader(info, description);
     if (ok) {
         context_ = th_decode_alloc(&info, setup);
         if (context_ == nullptr) {
@@ -89,7 +98,6 @@ bool TheoraDecoder::open(const StreamDescription& description) {
             ok = false;
         }
     }
-    ok = ok && checkHeader(info, description);
     if (ok) {
         fpsNum_ = info.fps_numerator;
         fpsDen_ = info.fps_denominator;

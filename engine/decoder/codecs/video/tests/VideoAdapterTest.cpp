@@ -57,6 +57,19 @@ TEST(VideoAdapterTest, OpenRefusesStreamsItCannotDecode) {
         {"theora-160x120.ogg", CODEC_THEORA, [](StreamDescription& d) { d.rate = 30; }, "DEBUG",
          "Theora decoder",
          "Frame rate numerator read from Theora header is different than read from the stream!"},
+        // A damaged header: a coded frame of 65536 x 128 around the 160 x 120
+        // picture, refused before the decoder allocates for it.
+        {"theora-160x120.ogg", CODEC_THEORA,
+         [](StreamDescription& d) {
+             static std::vector<uint8_t> header;
+             header.assign(d.headers[0], d.headers[0] + d.headerSizes[0]);
+             header[10] = 0x10;
+             header[11] = 0x00;
+             d.headers[0] = header.data();
+             d.width = 160;
+         },
+         "DEBUG", "Theora decoder",
+         "Frame width read from Theora header is different than read from the stream!"},
         {"dirac-160x120.ogg", CODEC_DIRAC, [](StreamDescription& d) { d.codec = CODEC_THEORA; },
          "ERROR", "Dirac decoder", "Wrong codec used to encode the stream!"},
         {"dirac-160x120.ogg", CODEC_DIRAC, [](StreamDescription& d) { d.headers[0] = nullptr; },
