@@ -20,7 +20,8 @@ constexpr uint32_t kDriftWindow = 20;
 constexpr int64_t kPictureToleranceFloor = 10000000;
 constexpr uint64_t kFrameDurationCeiling = 1000000000;
 // How long a playback thread waits when nothing is decoded yet, instead of
-// spinning on a core.
+// spinning on a core; the audio thread is woken early by a decoded buffer,
+// so that rendering runs at the decoder's pace.
 constexpr int64_t kIdleWaitMilliseconds = 2;
 
 const char* stateName(int32_t state) {
@@ -396,7 +397,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
             endOfFile();
             thread->parkSelf();
         } else {
-            clock_.sleep(kIdleWaitMilliseconds);
+            audioStream_.waitForBuffer(kIdleWaitMilliseconds);
         }
         return;
     }

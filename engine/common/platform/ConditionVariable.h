@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <pthread.h>
 
 namespace Veradin {
@@ -19,6 +20,9 @@ public:
     // Releases the lock while waiting; returns with it held. Callers loop on
     // their predicate: wake-ups may be spurious.
     void wait(Lock& lock);
+    // The same, giving up after about `milliseconds` (measured on the
+    // monotonic clock); false when the time ran out.
+    bool waitFor(Lock& lock, int64_t milliseconds);
 
 private:
     pthread_cond_t condition_;

@@ -9,8 +9,11 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/ConditionVariable.h"
 #include "platform/ExtendedLengthPath.h"
 #include "platform/FileHandle.h"
+#include "platform/Lock.h"
+#include "platform/LockGuard.h"
 #include "platform/MonotonicClock.h"
 #include "platform/PlaybackThread.h"
 #include "platform/ProcessorCount.h"
@@ -90,6 +93,36 @@ TEST(PlaybackThreadTest, ParkAndResumeHandshake) {
         EXPECT_EQ(counter.passes, parkedAt);
     }
     thread.stop();
+}
+
+// A timed wait ends by a wake-up long before its time, or by its time.
+TEST(ConditionVariableTest, TimedWaitEndsByWakeOrTimeout) {
+    Lock lock;
+    ConditionVariable condition;
+    Clock& clock = systemClock();
+    {
+        LockGuard guard(lock);
+        const int64_t before = clock.now();
+        // Nobody wakes it; a spurious wake-up waits again.
+        while (condition.waitFor(lock, 20)) {
+        }
+        EXPECT_GE(clock.now() - before, 19000000);
+    }
+    bool woken = false;
+    std::thread waker([&] {
+        LockGuard guard(lock);
+        woken = true;
+        condition.wakeOne();
+    });
+    {
+        LockGuard guard(lock);
+        const int64_t before = clock.now();
+        while (!woken) {
+            condition.waitFor(lock, 60000);
+        }
+        EXPECT_LT(clock.now() - before, 30000000000);
+    }
+    waker.join();
 }
 
 TEST(ClockTest, TimeBaseFromCounterFrequency) {

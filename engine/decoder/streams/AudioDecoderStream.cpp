@@ -94,6 +94,13 @@ AudioBuffer* AudioDecoderStream::takeBuffer(int64_t& timestamp) {
     return entry.object;
 }
 
+void AudioDecoderStream::waitForBuffer(int64_t milliseconds) {
+    LockGuard guard(queueLock_);
+    if (decodedQueue_.isEmpty()) {
+        decoded_.waitFor(queueLock_, milliseconds);
+    }
+}
+
 void AudioDecoderStream::decodePacket(Packet& packet) {
     const Rational timeBase{1, static_cast<int32_t>(description_.load()->rate)};
     if ((packet.flags & PACKET_FLAG_DISCONTINUITY) != 0) {
@@ -134,6 +141,7 @@ void AudioDecoderStream::decodePacket(Packet& packet) {
             if (!pauseRequested_) {
                 if (decodedQueue_.insert(packet.pts, current_)) {
                     current_ = nullptr;
+                    decoded_.wakeOne();
                 } else {
                     VDN_LOG_ERROR(kAudioModule, "No memory to queue a decoded buffer; dropped.");
                 }

@@ -6,6 +6,7 @@
 #include "decoder/streams/DecodedQueue.h"
 #include "decoder/streams/DecoderStream.h"
 #include "memory/AudioBufferCache.h"
+#include "platform/ConditionVariable.h"
 
 namespace Veradin {
 
@@ -24,6 +25,9 @@ public:
     // or null when there is none or the stream is parked or closed. The
     // caller gives the buffer back to the pool after use.
     AudioBuffer* takeBuffer(int64_t& timestamp);
+    // Playback thread: returns once a decoded buffer is queued, or after
+    // about `milliseconds` (spuriously too).
+    void waitForBuffer(int64_t milliseconds);
 
 protected:
     bool openDecoder() override;
@@ -46,6 +50,8 @@ private:
     AudioBufferCache* cache_;
     AudioDecoder* decoder_ = nullptr;
     DecodedQueue<AudioBuffer> decodedQueue_;
+    // Under queueLock_: a buffer was queued.
+    ConditionVariable decoded_;
     AudioBuffer* current_ = nullptr;
     uint32_t samplesPerBuffer_ = kSamplesPerBuffer;
     bool discontinuity_ = false;
