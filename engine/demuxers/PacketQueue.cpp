@@ -21,6 +21,10 @@ PacketQueue::~PacketQueue() {
     allocator_->deallocate(queue_);
 }
 
+bool PacketQueue::isBelowHalf() const {
+    return queuedDuration_ < limit_ - limit_ / 2;
+}
+
 bool PacketQueue::grow() {
     const uint64_t capacity = 2 * static_cast<uint64_t>(capacity_) + 8;
     if (capacity > UINT32_MAX) {
@@ -55,14 +59,20 @@ void PacketQueue::push(const Packet& packet) {
     bool queued = false;
     {
         LockGuard guard(lock_);
-        while (enabled_ && queuedDuration_ >= limit_) {
-            signal_.wait(lock_);
+        if (enabled_ && queuedDuration_ >= limit_) {
+            while (enabled_ && !isBelowHalf()) {
+                producerWaits_ = true;
+                signal_.wait(lock_);
+            }
+            producerWaits_ = false;
         }
         if (enabled_ && (count_ < capacity_ || grow())) {
             queue_[(head_ + count_) % capacity_] = copy;
             ++count_;
             queuedDuration_ += packet.duration;
-            signal_.wakeOne();
+            if (consumerWaits_) {
+                signal_.wakeOne();
+            }
             queued = true;
         }
     }
@@ -74,8 +84,10 @@ void PacketQueue::push(const Packet& packet) {
 Packet* PacketQueue::pop() {
     LockGuard guard(lock_);
     while (enabled_ && count_ == 0) {
+        consumerWaits_ = true;
         signal_.wait(lock_);
     }
+    consumerWaits_ = false;
     if (!enabled_) {
         return nullptr;
     }
@@ -83,7 +95,9 @@ Packet* PacketQueue::pop() {
     head_ = (head_ + 1) % capacity_;
     --count_;
     queuedDuration_ -= copy->duration;
-    signal_.wakeOne();
+    if (producerWaits_ && isBelowHalf()) {
+        signal_.wakeOne();
+    }
     return copy;
 }
 
