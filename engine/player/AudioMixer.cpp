@@ -105,6 +105,20 @@ void AudioMixer::setMasterVolume(float volume) {
     master_ = clampUnit(volume);
 }
 
+void AudioMixer::combine(float* __restrict output, const float* __restrict samples, uint32_t n) {
+    for (uint32_t k = 0; k < n; ++k) {
+        const float a = output[k];
+        const float b = samples[k];
+        // Same sign (both >= 0, or neither): a + b - a*b keeps two loud
+        // voices in range. Written as selects of one product, without a
+        // branch, so that the loop vectorises.
+        const float product = a * b;
+        const float whenAPositive = b >= 0.0f ? product : 0.0f;
+        const float whenANegative = b >= 0.0f ? 0.0f : product;
+        output[k] = a + b - (a >= 0.0f ? whenAPositive : whenANegative);
+    }
+}
+
 float AudioMixer::gain(float volume, float master) {
     return clampUnit((std::exp(volume * master) - 1.0f) / kEMinusOne);
 }
@@ -142,13 +156,7 @@ void AudioMixer::mix(AudioBuffer& buffer, float* output) {
         if (isMuted(i)) {
             continue;
         }
-        const float* samples = buffer.channel(i);
-        for (uint32_t k = 0; k < n; ++k) {
-            const float a = output[k];
-            const float b = samples[k];
-            // Same sign: a + b - a*b keeps two loud voices in range.
-            output[k] = ((a >= 0.0f) == (b >= 0.0f)) ? a + b - a * b : a + b;
-        }
+        combine(output, buffer.channel(i), n);
     }
 }
 

@@ -58,6 +58,9 @@ public:
     void mix(AudioBuffer& buffer, float* output);
 
 private:
+    // output[k] combined with samples[k] by the same-sign rule.
+    static void combine(float* __restrict output, const float* __restrict samples, uint32_t n);
+
     struct Channel {
         const char* code;
         const char* name;
