@@ -9,7 +9,6 @@
 #include "OutputFile.h"
 #include "ProgressBar.h"
 #include "Recording.h"
-#include "TimeText.h"
 #include "Y4mWriter.h"
 #include "decoder/streams/VideoDecoderStream.h"
 #include "demuxers/DataReader.h"
@@ -151,18 +150,12 @@ int framesCommand(int argc, char** argv) {
     }
     const StreamDescription& video =
         recording.streams()[static_cast<uint32_t>(recording.selectedVideo())];
-    const int64_t origin = recording.beginning() > 0 ? recording.beginning() : 0;
-    const int64_t from = origin + options.fromMs * kNanosecondsPerMillisecond;
-    const int64_t to = options.toMs >= 0 ? origin + options.toMs * kNanosecondsPerMillisecond : -1;
-    const int64_t end = recording.end();
-    if (end >= 0 && from >= end) {
-        std::fprintf(stderr,
-                     "veradin-cli frames: --from %lld lies at or beyond the end of the recording, "
-                     "which lasts %s\n",
-                     static_cast<long long>(options.fromMs),
-                     formatTime(toMilliseconds(end - origin), true).c_str());
+    if (!recording.startsBeforeTheEnd("frames", options.fromMs)) {
         return 2;
     }
+    const int64_t from = recording.at(options.fromMs);
+    const int64_t to = options.toMs >= 0 ? recording.at(options.toMs) : -1;
+    const int64_t end = recording.length() >= 0 ? recording.end() : -1;
 
     OutputFile output(options.output);
     if (!output.reserve()) {

@@ -57,10 +57,8 @@ struct Times {
 };
 
 Times timesOf(const Recording& recording) {
-    const int64_t beginning = toMilliseconds(recording.beginning());
-    const int64_t end = toMilliseconds(recording.end());
-    const int64_t origin = beginning > 0 ? beginning : 0;
-    return {beginning, end, end >= 0 ? end - origin : -1};
+    return {toMilliseconds(recording.beginning()), toMilliseconds(recording.end()),
+            toMilliseconds(recording.length())};
 }
 
 void printText(const char* path, const Recording& recording) {

@@ -1,14 +1,17 @@
 #include "Recording.h"
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "TimeText.h"
 #include "demuxers/DemuxerRegistry.h"
 #include "demuxers/StreamSelection.h"
 #include "memory/EngineAllocators.h"
+#include "memory/Rational.h"
 
 using namespace Veradin;
 
@@ -89,4 +92,27 @@ int64_t Recording::beginning() const {
 
 int64_t Recording::end() const {
     return demuxer_ != nullptr ? demuxer_->endTime() : -1;
+}
+
+int64_t Recording::origin() const {
+    const int64_t start = beginning();
+    return start > 0 ? start : 0;
+}
+
+int64_t Recording::length() const {
+    const int64_t last = end();
+    return last > origin() ? last - origin() : -1;
+}
+
+bool Recording::startsBeforeTheEnd(const char* command, int64_t fromMs) const {
+    const int64_t length = this->length();
+    if (length < 0 || at(fromMs) < end()) {
+        return true;
+    }
+    std::fprintf(stderr,
+                 "veradin-cli %s: --from %lld lies at or beyond the end of the recording, which "
+                 "lasts %s\n",
+                 command, static_cast<long long>(fromMs),
+                 formatTime(rescale(length, kNanoseconds, kMilliseconds), true).c_str());
+    return false;
 }

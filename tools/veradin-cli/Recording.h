@@ -32,6 +32,17 @@ public:
     // Nanoseconds on the file's time line; -1 when unknown.
     int64_t beginning() const;
     int64_t end() const;
+    // Where positions start: the beginning, or 0 when it is unknown.
+    int64_t origin() const;
+    // From the origin to the end; -1 when the end is unknown or not after
+    // the origin (a Matroska file without a Duration, or one whose Duration
+    // counts from its first cluster).
+    int64_t length() const;
+    // `ms` milliseconds after the origin, in nanoseconds.
+    int64_t at(int64_t ms) const { return origin() + ms * 1000000; }
+    // False, after a message naming the command, when `fromMs` after the
+    // origin lies at or beyond a known end.
+    bool startsBeforeTheEnd(const char* command, int64_t fromMs) const;
 
 private:
     void close();

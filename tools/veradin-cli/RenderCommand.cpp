@@ -11,7 +11,6 @@
 #include "ProgressBar.h"
 #include "Recording.h"
 #include "SampleWindow.h"
-#include "TimeText.h"
 #include "memory/EngineAllocators.h"
 #include "memory/Rational.h"
 #include "output/WavFileAudioOutput.h"
@@ -98,19 +97,11 @@ int plan(const char* file, const RenderOptions& options, Plan& plan) {
         return 2;
     }
     plan.rate = recording.streams()[static_cast<uint32_t>(recording.selectedAudio())].rate;
-    const int64_t beginning = recording.beginning();
-    const int64_t origin = beginning > 0 ? beginning : 0;
-    plan.from = origin + options.fromMs * kNanosecondsPerMillisecond;
-    plan.end = recording.end();
-    if (plan.end >= 0 && plan.from >= plan.end) {
-        std::fprintf(
-            stderr,
-            "veradin-cli render: --from %lld lies at or beyond the end of the recording, "
-            "which lasts %s\n",
-            static_cast<long long>(options.fromMs),
-            formatTime(rescale(plan.end - origin, kNanoseconds, kMilliseconds), true).c_str());
+    if (!recording.startsBeforeTheEnd("render", options.fromMs)) {
         return 2;
     }
+    plan.from = recording.at(options.fromMs);
+    plan.end = recording.length() >= 0 ? recording.end() : -1;
     return 0;
 }
 
