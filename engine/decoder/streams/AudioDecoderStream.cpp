@@ -23,6 +23,7 @@ bool AudioDecoderStream::openDecoder() {
         VDN_LOG_FATAL(kAudioModule, "Failed to allocate audio buffers for the decoded data!");
         return false;
     }
+    wakeCount_ = count > 1 ? count / 2 : 1;
     decoder_ = createDecoder<AudioDecoder>(description->codec, *allocator_);
     if (decoder_ == nullptr) {
         VDN_LOG_ERROR(kAudioModule, "Failed to create audio decoder '%s'!",
@@ -141,7 +142,9 @@ void AudioDecoderStream::decodePacket(Packet& packet) {
             if (!pauseRequested_) {
                 if (decodedQueue_.insert(packet.pts, current_)) {
                     current_ = nullptr;
-                    decoded_.wakeOne();
+                    if (decodedQueue_.count() >= wakeCount_) {
+                        decoded_.wakeOne();
+                    }
                 } else {
                     VDN_LOG_ERROR(kAudioModule, "No memory to queue a decoded buffer; dropped.");
                 }

@@ -25,8 +25,9 @@ public:
     // or null when there is none or the stream is parked or closed. The
     // caller gives the buffer back to the pool after use.
     AudioBuffer* takeBuffer(int64_t& timestamp);
-    // Playback thread: returns once a decoded buffer is queued, or after
-    // about `milliseconds` (spuriously too).
+    // Playback thread: returns once half the pool is decoded and queued, or
+    // after about `milliseconds` (spuriously too), so that a playback thread
+    // that outruns the decoder is woken for several buffers at a time.
     void waitForBuffer(int64_t milliseconds);
 
 protected:
@@ -50,8 +51,9 @@ private:
     AudioBufferCache* cache_;
     AudioDecoder* decoder_ = nullptr;
     DecodedQueue<AudioBuffer> decodedQueue_;
-    // Under queueLock_: a buffer was queued.
+    // Under queueLock_: wakeCount_ buffers are queued.
     ConditionVariable decoded_;
+    uint32_t wakeCount_ = 1;
     AudioBuffer* current_ = nullptr;
     uint32_t samplesPerBuffer_ = kSamplesPerBuffer;
     bool discontinuity_ = false;
