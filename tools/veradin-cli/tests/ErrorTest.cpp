@@ -5,7 +5,6 @@
 
 #include <chrono>
 #include <csignal>
-#include <fstream>
 #include <regex>
 #include <string>
 #include <thread>
@@ -35,14 +34,12 @@ void PrintTo(const ErrorCase& c, std::ostream* os) {
     }
 }
 
-const std::string kText =
-    std::string(VERADIN_CLI_TEST_DIR) + "/not-a-recording-" + std::to_string(getpid()) + ".ogg";
+const std::string kText = std::string(VERADIN_CLI_TEST_DIR) + "/not-a-recording.ogg";
 
 // "OUT" in the arguments stands for a file in the test's output directory.
 class CommandError : public testing::TestWithParam<ErrorCase> {};
 
 TEST_P(CommandError, ExitsWithTwoAndTheReasonAndWritesNothing) {
-    std::ofstream(kText) << "This is not a recording at all, just some text.\n";
     const std::string directory = freshDirectory();
     std::vector<std::string> arguments = GetParam().arguments;
     for (std::string& a : arguments) {
