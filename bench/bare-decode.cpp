@@ -2,12 +2,14 @@
 // and decodes the stream the data reader picks with its codec library alone,
 // in one thread, the output thrown away (no pools, no queues, no mixing).
 //
-//   bare-decode [--video] FILE
+//   bare-decode [--video] [--to MS] FILE
 //
 // decodes the audio stream, or with --video the audio and the video stream,
-// and prints what it decoded and the time it took.
+// up to MS milliseconds of audio when --to says so, and prints what it
+// decoded and the time it took.
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -43,9 +45,12 @@ std::unique_ptr<BareDecoder> openStream(OpenedRecording& recording, StreamDescri
 int main(int argc, char** argv) {
     bool withVideo = false;
     const char* path = nullptr;
+    long long toMs = -1;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--video") == 0) {
             withVideo = true;
+        } else if (std::strcmp(argv[i], "--to") == 0 && i + 1 < argc) {
+            toMs = std::atoll(argv[++i]);
         } else if (path == nullptr && argv[i][0] != '-') {
             path = argv[i];
         } else {
@@ -54,7 +59,7 @@ int main(int argc, char** argv) {
         }
     }
     if (path == nullptr) {
-        std::fputs("usage: bare-decode [--video] FILE\n", stderr);
+        std::fputs("usage: bare-decode [--video] [--to MS] FILE\n", stderr);
         return 2;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -68,11 +73,14 @@ int main(int argc, char** argv) {
     std::unique_ptr<BareDecoder> audio = openStream(recording, recording.audio(), audioId);
     std::unique_ptr<BareDecoder> video =
         withVideo ? openStream(recording, recording.video(), videoId) : nullptr;
+    const uint64_t lastSample = toMs >= 0 && recording.audio() != nullptr
+                                    ? static_cast<uint64_t>(toMs) * recording.audio()->rate / 1000
+                                    : UINT64_MAX;
     uint64_t samples = 0;
     uint64_t pictures = 0;
     uint32_t id;
     Packet packet;
-    while (recording.demuxer().readPacket(id, packet)) {
+    while (samples < lastSample && recording.demuxer().readPacket(id, packet)) {
         if (audio != nullptr && id == audioId) {
             samples += audio->decode(packet.data, packet.size);
         } else if (video != nullptr && id == videoId) {

@@ -13,9 +13,7 @@
 
 #include "decoder/DecoderRegistry.h"
 #include "memory/MallocAllocator.h"
-#include "support/BareDecoder.h"
-#include "support/DecodingPath.h"
-#include "support/StreamPackets.h"
+#include "support/BenchmarkLoops.h"
 
 using namespace Veradin;
 using namespace VeradinBench;
@@ -71,37 +69,15 @@ void adapterLoop(benchmark::State& state, const char* file) {
 // The whole decoding path, this thread taking buffers as the playback
 // thread does.
 void streamLoop(benchmark::State& state, const char* file) {
-    DecodingPath path;
-    if (!path.start(recordingsDir + "/" + file)) {
-        state.SkipWithError("cannot start or open");
-        return;
-    }
     DecodingPath::Taken taken;
-    for (auto _ : state) {
-        if (!path.drain(taken)) {
-            state.SkipWithError("data reader refused the recording");
-            break;
-        }
-    }
+    decodingPathLoop(state, recordingsDir + "/" + file, taken);
     state.counters["samples/s"] =
         benchmark::Counter(static_cast<double>(taken.samples), benchmark::Counter::kIsRate);
 }
 
 // The codec library alone on the same packets.
 void floorLoop(benchmark::State& state, const char* file) {
-    const StreamPackets& r = recording(file);
-    if (r.empty()) {
-        state.SkipWithError("recording missing");
-        return;
-    }
-    const StreamDescription description = r.description();
-    for (auto _ : state) {
-        std::unique_ptr<BareDecoder> decoder = createBareDecoder(description.codec);
-        decoder->open(description);
-        for (const auto& p : r.packets()) {
-            benchmark::DoNotOptimize(decoder->decode(p.data(), static_cast<uint32_t>(p.size())));
-        }
-    }
+    bareDecoderLoop(state, recording(file));
 }
 
 const char* const kFiles[][2] = {{"Speex13ch", "speex-courtroom-13ch.ogg"},

@@ -12,9 +12,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "support/BareDecoder.h"
-#include "support/DecodingPath.h"
-#include "support/StreamPackets.h"
+#include "support/BenchmarkLoops.h"
 
 using namespace Veradin;
 using namespace VeradinBench;
@@ -24,35 +22,10 @@ namespace {
 std::string recordingsDir;
 
 void streamLoop(benchmark::State& state, const std::string& file) {
-    DecodingPath path;
-    if (!path.start(recordingsDir + "/" + file)) {
-        state.SkipWithError("cannot start or open");
-        return;
-    }
     DecodingPath::Taken taken;
-    for (auto _ : state) {
-        if (!path.drain(taken)) {
-            state.SkipWithError("data reader refused the recording");
-            break;
-        }
-    }
+    decodingPathLoop(state, recordingsDir + "/" + file, taken);
     state.counters["pictures/s"] =
         benchmark::Counter(static_cast<double>(taken.pictures), benchmark::Counter::kIsRate);
-}
-
-void floorLoop(benchmark::State& state, const StreamPackets& r) {
-    if (r.empty()) {
-        state.SkipWithError("recording missing");
-        return;
-    }
-    const StreamDescription description = r.description();
-    for (auto _ : state) {
-        std::unique_ptr<BareDecoder> decoder = createBareDecoder(description.codec);
-        decoder->open(description);
-        for (const auto& p : r.packets()) {
-            benchmark::DoNotOptimize(decoder->decode(p.data(), static_cast<uint32_t>(p.size())));
-        }
-    }
 }
 
 } // namespace
@@ -77,7 +50,7 @@ int main(int argc, char** argv) {
             ->MeasureProcessCPUTime();
         const StreamPackets* stream = &packets[i];
         benchmark::RegisterBenchmark((std::string("BM_floor/") + codecs[i]).c_str(),
-                                     [stream](benchmark::State& s) { floorLoop(s, *stream); })
+                                     [stream](benchmark::State& s) { bareDecoderLoop(s, *stream); })
             ->Unit(benchmark::kMillisecond)
             ->MeasureProcessCPUTime();
     }

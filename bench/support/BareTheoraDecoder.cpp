@@ -1,5 +1,7 @@
 #include "BareTheoraDecoder.h"
 
+#include "OggPackets.h"
+
 namespace VeradinBench {
 
 BareTheoraDecoder::~BareTheoraDecoder() {
@@ -18,11 +20,7 @@ bool BareTheoraDecoder::open(const Veradin::StreamDescription& description) {
     th_comment_init(&comment_);
     infoReady_ = true;
     for (int i = 0; i < 3; ++i) {
-        ogg_packet header{};
-        header.packet = description.headers[i];
-        header.bytes = static_cast<long>(description.headerSizes[i]);
-        header.b_o_s = i == 0;
-        header.packetno = i;
+        ogg_packet header = headerPacket(description, i);
         if (header.packet == nullptr ||
             th_decode_headerin(&info_, &comment_, &setup_, &header) < 0) {
             return false;
@@ -33,11 +31,7 @@ bool BareTheoraDecoder::open(const Veradin::StreamDescription& description) {
 }
 
 uint64_t BareTheoraDecoder::decode(const uint8_t* data, uint32_t size) {
-    ogg_packet packet{};
-    packet.packet = const_cast<uint8_t*>(data);
-    packet.bytes = static_cast<long>(size);
-    packet.granulepos = -1;
-    packet.packetno = -1;
+    ogg_packet packet = dataPacket(data, size);
     if (th_decode_packetin(context_, &packet, nullptr) < 0) {
         return 0;
     }
