@@ -39,6 +39,13 @@ void CommandLine::addFlag(const char* option, bool& value) {
     add(option, Kind::Flag, &value);
 }
 
+void CommandLine::addSpan(SpanOptions& span) {
+    span_ = &span;
+    addText("-o", span.output);
+    addMilliseconds("--from", span.fromMs);
+    addMilliseconds("--to", span.toMs);
+}
+
 bool CommandLine::take(const Option& option, const char* value) {
     double number = 0;
     switch (option.kind) {
@@ -101,7 +108,23 @@ bool CommandLine::take(const Option& option, const char* value) {
     return false;
 }
 
-bool CommandLine::parse(int argc, char** argv) {
+bool CommandLine::parse(int argc, char** argv, int& exitCode) {
+    for (int i = 0; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(usage_, stdout);
+            exitCode = 0;
+            return false;
+        }
+    }
+    if (!parseArguments(argc, argv)) {
+        std::fputs(usage_, stderr);
+        exitCode = 2;
+        return false;
+    }
+    return true;
+}
+
+bool CommandLine::parseArguments(int argc, char** argv) {
     for (int i = 0; i < argc; ++i) {
         const char* arg = argv[i];
         const Option* option = nullptr;
@@ -137,16 +160,15 @@ bool CommandLine::parse(int argc, char** argv) {
         std::fprintf(stderr, "veradin-cli %s: no FILE given\n", command_);
         return false;
     }
-    return true;
-}
-
-bool CommandLine::asksForHelp(int argc, char** argv) {
-    for (int i = 0; i < argc; ++i) {
-        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            return true;
-        }
+    if (span_ != nullptr && span_->output == nullptr) {
+        std::fprintf(stderr, "veradin-cli %s: no output given (-o OUT)\n", command_);
+        return false;
     }
-    return false;
+    if (span_ != nullptr && span_->toMs >= 0 && span_->toMs <= span_->fromMs) {
+        std::fprintf(stderr, "veradin-cli %s: --to must lie after --from\n", command_);
+        return false;
+    }
+    return true;
 }
 
 int32_t findChannel(const std::string& wanted, uint32_t count,

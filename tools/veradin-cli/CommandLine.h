@@ -25,11 +25,20 @@ struct MixOptions {
     std::vector<ChannelSetting> channels;
 };
 
+// What render and frames write: -o OUT (required), --from MS, --to MS.
+struct SpanOptions {
+    const char* output = nullptr;
+    int64_t fromMs = 0;
+    // Below 0 when not given: to the end.
+    int64_t toMs = -1;
+};
+
 // The arguments of one command: one FILE and the options the command
-// registers. Errors name the command and go to standard error.
+// registers. Errors name the command and go to standard error, followed by
+// the command's usage text.
 class CommandLine {
 public:
-    explicit CommandLine(const char* command) : command_(command) {}
+    CommandLine(const char* command, const char* usage) : command_(command), usage_(usage) {}
 
     // --speed 0.5|1|2, --master V, --volume CH=V, --mute CH.
     void addMixOptions(MixOptions& mix);
@@ -38,13 +47,15 @@ public:
     // A text value such as an output path; stays null when not given.
     void addText(const char* option, const char*& value);
     void addFlag(const char* option, bool& value);
+    // -o, --from and --to; the output is required and --to must follow
+    // --from.
+    void addSpan(SpanOptions& span);
 
-    // False after telling why; the file is required.
-    bool parse(int argc, char** argv);
+    // False when the command must end, with its exit code: 0 after --help
+    // printed the usage on standard output, 2 after a message. The FILE is
+    // required.
+    bool parse(int argc, char** argv, int& exitCode);
     const char* file() const { return file_; }
-
-    // Whether --help is among the arguments.
-    static bool asksForHelp(int argc, char** argv);
 
 private:
     enum class Kind { Speed, Master, Volume, Mute, Milliseconds, Text, Flag };
@@ -55,8 +66,11 @@ private:
     };
     void add(const char* name, Kind kind, void* target);
     bool take(const Option& option, const char* value);
+    bool parseArguments(int argc, char** argv);
 
     const char* command_;
+    const char* usage_;
+    SpanOptions* span_ = nullptr;
     std::vector<Option> options_;
     const char* file_ = nullptr;
 };

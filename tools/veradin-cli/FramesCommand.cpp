@@ -22,15 +22,20 @@ using namespace Veradin;
 
 namespace {
 
+constexpr const char* kFramesUsage =
+    "Usage: veradin-cli frames FILE -o OUT.y4m [--from MS] [--to MS]\n"
+    "\n"
+    "Writes the decoded pictures of the recording's video stream, as the player\n"
+    "decodes them, into a YUV4MPEG2 file (I420, C420jpeg) with the stream's frame\n"
+    "rate and picture size. OUT.y4m appears only once it is complete.\n"
+    "  -o OUT.y4m      the file to write (required)\n"
+    "  --from MS       pictures from MS milliseconds after the beginning\n"
+    "  --to MS         pictures before MS milliseconds after the beginning\n"
+    "Exits with 2 when the command line, the recording or the output is unusable.\n";
+
 constexpr int64_t kNanosecondsPerMillisecond = 1000000;
 // How long to wait for the decoding thread when no picture is ready.
 constexpr int kIdleWaitMilliseconds = 2;
-
-struct FramesOptions {
-    const char* output = nullptr;
-    int64_t fromMs = 0;
-    int64_t toMs = -1;
-};
 
 // The reading and decoding half of a session, for the picture alone.
 struct VideoPipeline {
@@ -96,41 +101,13 @@ int writePictures(VideoPipeline& pipeline, Y4mWriter& writer, int64_t from, int6
 
 } // namespace
 
-void printFramesUsage(bool toStandardOutput) {
-    std::fputs("Usage: veradin-cli frames FILE -o OUT.y4m [--from MS] [--to MS]\n"
-               "\n"
-               "Writes the decoded pictures of the recording's video stream, as the player\n"
-               "decodes them, into a YUV4MPEG2 file (I420, C420jpeg) with the stream's frame\n"
-               "rate and picture size. OUT.y4m appears only once it is complete.\n"
-               "  -o OUT.y4m      the file to write (required)\n"
-               "  --from MS       pictures from MS milliseconds after the beginning\n"
-               "  --to MS         pictures before MS milliseconds after the beginning\n"
-               "Exits with 2 when the command line, the recording or the output is unusable.\n",
-               toStandardOutput ? stdout : stderr);
-}
-
 int framesCommand(int argc, char** argv) {
-    if (CommandLine::asksForHelp(argc, argv)) {
-        printFramesUsage(true);
-        return 0;
-    }
-    FramesOptions options;
-    CommandLine commandLine("frames");
-    commandLine.addText("-o", options.output);
-    commandLine.addMilliseconds("--from", options.fromMs);
-    commandLine.addMilliseconds("--to", options.toMs);
-    if (!commandLine.parse(argc, argv)) {
-        printFramesUsage(false);
-        return 2;
-    }
-    if (options.output == nullptr) {
-        std::fputs("veradin-cli frames: no output given (-o OUT.y4m)\n", stderr);
-        printFramesUsage(false);
-        return 2;
-    }
-    if (options.toMs >= 0 && options.toMs <= options.fromMs) {
-        std::fputs("veradin-cli frames: --to must lie after --from\n", stderr);
-        return 2;
+    SpanOptions options;
+    CommandLine commandLine("frames", kFramesUsage);
+    commandLine.addSpan(options);
+    int exitCode = 0;
+    if (!commandLine.parse(argc, argv, exitCode)) {
+        return exitCode;
     }
     const char* file = commandLine.file();
     Interruption::watch();
@@ -139,9 +116,7 @@ int framesCommand(int argc, char** argv) {
         return 1;
     }
     Recording recording;
-    if (!recording.open(file)) {
-        std::fprintf(stderr, "veradin-cli frames: cannot open '%s': %s\n", file,
-                     recording.reason().c_str());
+    if (!recording.open("frames", file)) {
         return 2;
     }
     if (recording.selectedVideo() < 0) {
@@ -157,10 +132,8 @@ int framesCommand(int argc, char** argv) {
     const int64_t to = options.toMs >= 0 ? recording.at(options.toMs) : -1;
     const int64_t end = recording.length() >= 0 ? recording.end() : -1;
 
-    OutputFile output(options.output);
+    OutputFile output("frames", options.output);
     if (!output.reserve()) {
-        std::fprintf(stderr, "veradin-cli frames: cannot write '%s': %s\n", options.output,
-                     output.reason().c_str());
         return 2;
     }
     Y4mWriter writer;
@@ -190,8 +163,6 @@ int framesCommand(int argc, char** argv) {
         return 1;
     }
     if (!output.commit()) {
-        std::fprintf(stderr, "veradin-cli frames: cannot write '%s': %s\n", options.output,
-                     output.reason().c_str());
         return 1;
     }
     return 0;

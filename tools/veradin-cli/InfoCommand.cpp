@@ -15,6 +15,16 @@ using namespace Veradin;
 
 namespace {
 
+constexpr const char* kInfoUsage =
+    "Usage: veradin-cli info FILE [--json]\n"
+    "\n"
+    "Describes a recording as the engine reads it: the container, every stream\n"
+    "(id, codec, sampling rate and channels, or picture size and frame rate),\n"
+    "the streams that playback selects, the beginning, duration and end, and the\n"
+    "code and name of every channel. Times are on the recording's own time line.\n"
+    "  --json          the same as one JSON object (times in milliseconds)\n"
+    "Exits with 2 when the file cannot be opened as a recording.\n";
+
 int64_t toMilliseconds(int64_t nanoseconds) {
     return nanoseconds < 0 ? -1 : rescale(nanoseconds, kNanoseconds, kMilliseconds);
 }
@@ -138,38 +148,20 @@ void printJson(const char* path, const Recording& recording) {
 
 } // namespace
 
-void printInfoUsage(bool toStandardOutput) {
-    std::fputs("Usage: veradin-cli info FILE [--json]\n"
-               "\n"
-               "Describes a recording as the engine reads it: the container, every stream\n"
-               "(id, codec, sampling rate and channels, or picture size and frame rate),\n"
-               "the streams that playback selects, the beginning, duration and end, and the\n"
-               "code and name of every channel. Times are on the recording's own time line.\n"
-               "  --json          the same as one JSON object (times in milliseconds)\n"
-               "Exits with 2 when the file cannot be opened as a recording.\n",
-               toStandardOutput ? stdout : stderr);
-}
-
 int infoCommand(int argc, char** argv) {
-    if (CommandLine::asksForHelp(argc, argv)) {
-        printInfoUsage(true);
-        return 0;
-    }
     bool json = false;
-    CommandLine commandLine("info");
+    CommandLine commandLine("info", kInfoUsage);
     commandLine.addFlag("--json", json);
-    if (!commandLine.parse(argc, argv)) {
-        printInfoUsage(false);
-        return 2;
+    int exitCode = 0;
+    if (!commandLine.parse(argc, argv, exitCode)) {
+        return exitCode;
     }
     EngineContext engine;
     if (!engine.ready()) {
         return 1;
     }
     Recording recording;
-    if (!recording.open(commandLine.file())) {
-        std::fprintf(stderr, "veradin-cli info: cannot open '%s': %s\n", commandLine.file(),
-                     recording.reason().c_str());
+    if (!recording.open("info", commandLine.file())) {
         return 2;
     }
     if (json) {

@@ -14,6 +14,20 @@
 
 namespace {
 
+constexpr const char* kPlayUsage =
+    "Usage: veradin-cli play FILE [--speed 0.5|1|2] [--start MS] [--master V]\n"
+    "                        [--volume CH=V]... [--mute CH]... [--for MS]\n"
+    "\n"
+    "Plays a recording through the default sound device and exits at its end.\n"
+    "  --speed S       half, normal or double speed, pitch kept (default 1)\n"
+    "  --start MS      begin MS milliseconds after the beginning of the recording\n"
+    "  --master V      master volume from 0 to 1\n"
+    "  --volume CH=V   volume of channel CH (index from 0, code or name), 0 to 1\n"
+    "  --mute CH       mute channel CH\n"
+    "  --for MS        stop after MS milliseconds of wall time\n"
+    "Keys, when standard input is a terminal: space pause/resume, left/right 10 s,\n"
+    "1/2/3 speed x0.5/x1/x2, m mute, q quit.\n";
+
 struct PlayOptions {
     const char* file = nullptr;
     MixOptions mix;
@@ -54,12 +68,12 @@ int32_t acceptPicture(uint32_t, uint32_t, void*) {
 void ignoreEvent(void*) {}
 void ignorePicture(const vdn_video_frame*, void*) {}
 
-bool parseOptions(int argc, char** argv, PlayOptions& options) {
-    CommandLine commandLine("play");
+bool parseOptions(int argc, char** argv, PlayOptions& options, int& exitCode) {
+    CommandLine commandLine("play", kPlayUsage);
     commandLine.addMixOptions(options.mix);
     commandLine.addMilliseconds("--start", options.startMs);
     commandLine.addMilliseconds("--for", options.forMs);
-    if (!commandLine.parse(argc, argv)) {
+    if (!commandLine.parse(argc, argv, exitCode)) {
         return false;
     }
     options.file = commandLine.file();
@@ -194,31 +208,11 @@ int run(vdn_handle player, const PlayOptions& options, Events& events) {
 
 } // namespace
 
-void printPlayUsage(bool toStandardOutput) {
-    std::fputs("Usage: veradin-cli play FILE [--speed 0.5|1|2] [--start MS] [--master V]\n"
-               "                        [--volume CH=V]... [--mute CH]... [--for MS]\n"
-               "\n"
-               "Plays a recording through the default sound device and exits at its end.\n"
-               "  --speed S       half, normal or double speed, pitch kept (default 1)\n"
-               "  --start MS      begin MS milliseconds after the beginning of the recording\n"
-               "  --master V      master volume from 0 to 1\n"
-               "  --volume CH=V   volume of channel CH (index from 0, code or name), 0 to 1\n"
-               "  --mute CH       mute channel CH\n"
-               "  --for MS        stop after MS milliseconds of wall time\n"
-               "Keys, when standard input is a terminal: space pause/resume, left/right 10 s,\n"
-               "1/2/3 speed x0.5/x1/x2, m mute, q quit.\n",
-               toStandardOutput ? stdout : stderr);
-}
-
 int playCommand(int argc, char** argv) {
-    if (CommandLine::asksForHelp(argc, argv)) {
-        printPlayUsage(true);
-        return 0;
-    }
     PlayOptions options;
-    if (!parseOptions(argc, argv, options)) {
-        printPlayUsage(false);
-        return 2;
+    int exitCode = 0;
+    if (!parseOptions(argc, argv, options, exitCode)) {
+        return exitCode;
     }
     const int32_t initialized = vdn_initialize(nullptr);
     if (initialized != VDN_SUCCESS) {
@@ -229,7 +223,6 @@ int playCommand(int argc, char** argv) {
     vdn_state_callbacks states = {onState, onSpeed, &events};
     vdn_handle player = nullptr;
     int32_t result = vdn_create(&player, &video);
-    int exitCode = 0;
     if (result != VDN_SUCCESS) {
         exitCode = fail("cannot create the player", result);
     } else {

@@ -15,6 +15,9 @@
 
 using namespace Veradin;
 
+namespace {
+
+// Why `path` cannot be read, or empty when it can.
 std::string unreadableReason(const char* path) {
     struct stat info {};
     if (stat(path, &info) != 0) {
@@ -29,45 +32,51 @@ std::string unreadableReason(const char* path) {
     return "";
 }
 
+} // namespace
+
 Recording::Recording() : input_(defaultAllocator()), streams_(defaultAllocator()) {}
 
 Recording::~Recording() {
     close();
 }
 
-bool Recording::open(const char* path) {
+bool Recording::open(const char* command, const char* path) {
     close();
-    reason_ = unreadableReason(path);
-    if (!reason_.empty()) {
-        return false;
+    const std::string reason = read(path);
+    if (reason.empty()) {
+        return true;
+    }
+    std::fprintf(stderr, "veradin-cli %s: cannot open '%s': %s\n", command, path, reason.c_str());
+    return false;
+}
+
+std::string Recording::read(const char* path) {
+    const std::string unreadable = unreadableReason(path);
+    if (!unreadable.empty()) {
+        return unreadable;
     }
     if (!file_.open(path, FileHandle::Read | FileHandle::Share)) {
-        reason_ = std::strerror(errno);
-        return false;
+        return std::strerror(errno);
     }
     input_.attach(&file_);
     const char* name = probeInput(&input_);
     if (name == nullptr) {
-        reason_ = "it is not an Ogg, Matroska or WebM recording";
-        return false;
+        return "it is not an Ogg, Matroska or WebM recording";
     }
     demuxer_ = createDemuxer(name, defaultAllocator());
     if (demuxer_ == nullptr) {
-        reason_ = "out of memory";
-        return false;
+        return "out of memory";
     }
     if (!demuxer_->open(&input_, streams_)) {
-        reason_ = std::string("the ") + name + " demuxer cannot read its headers";
-        return false;
+        return std::string("the ") + name + " demuxer cannot read its headers";
     }
     container_ = name;
     selectedAudio_ = selectAudioStream(streams_);
     selectedVideo_ = selectVideoStream(streams_);
     if (selectedAudio_ < 0 && selectedVideo_ < 0) {
-        reason_ = "it has no audio or video stream the engine plays";
-        return false;
+        return "it has no audio or video stream the engine plays";
     }
-    return true;
+    return "";
 }
 
 void Recording::close() {

@@ -18,10 +18,10 @@ public:
     Recording(const Recording&) = delete;
     Recording& operator=(const Recording&) = delete;
 
-    // Reads the headers; false with reason() set when the file cannot be
-    // read or is no recording the engine reads.
-    bool open(const char* path);
-    const std::string& reason() const { return reason_; }
+    // Reads the headers; false, after telling why on standard error in the
+    // command's name, when the file cannot be read or is no recording the
+    // engine reads.
+    bool open(const char* command, const char* path);
 
     // "Ogg", "Matroska" or "WebM".
     const char* container() const { return container_; }
@@ -46,6 +46,8 @@ public:
 
 private:
     void close();
+    // Reads the headers; why it cannot, or empty.
+    std::string read(const char* path);
 
     Veradin::FileHandle file_;
     Veradin::FileInputStream input_;
@@ -54,8 +56,4 @@ private:
     const char* container_ = "";
     int32_t selectedAudio_ = -1;
     int32_t selectedVideo_ = -1;
-    std::string reason_;
 };
-
-// Why `path` cannot be read, or empty when it can.
-std::string unreadableReason(const char* path);

@@ -20,6 +20,22 @@ using namespace Veradin;
 
 namespace {
 
+constexpr const char* kRenderUsage =
+    "Usage: veradin-cli render FILE -o OUT.wav [--speed 0.5|1|2] [--master V]\n"
+    "                          [--volume CH=V]... [--mute CH]... [--from MS] [--to MS]\n"
+    "\n"
+    "Mixes the recording's channels into one mono 32-bit float WAV file at the\n"
+    "recording's sampling rate, as fast as the machine allows, exactly as playback\n"
+    "mixes and stretches them. OUT.wav appears only once it is complete.\n"
+    "  -o OUT.wav      the file to write (required)\n"
+    "  --speed S       half, normal or double speed, pitch kept (default 1)\n"
+    "  --master V      master volume from 0 to 1\n"
+    "  --volume CH=V   volume of channel CH (index from 0, code or name), 0 to 1\n"
+    "  --mute CH       mute channel CH\n"
+    "  --from MS       begin MS milliseconds after the beginning of the recording\n"
+    "  --to MS         end MS milliseconds after the beginning (default: its end)\n"
+    "Exits with 2 when the command line, the recording or the output is unusable.\n";
+
 constexpr int64_t kNanosecondsPerMillisecond = 1000000;
 
 static_assert(kHalfSpeed == PlayerSession::Halfed && kNormalSpeed == PlayerSession::Normal &&
@@ -28,9 +44,7 @@ static_assert(kHalfSpeed == PlayerSession::Halfed && kNormalSpeed == PlayerSessi
 
 struct RenderOptions {
     MixOptions mix;
-    const char* output = nullptr;
-    int64_t fromMs = 0;
-    int64_t toMs = -1;
+    SpanOptions span;
 };
 
 // Output frames for a span of media time: at speed s each frame stands for
@@ -87,9 +101,7 @@ struct Plan {
 
 int plan(const char* file, const RenderOptions& options, Plan& plan) {
     Recording recording;
-    if (!recording.open(file)) {
-        std::fprintf(stderr, "veradin-cli render: cannot open '%s': %s\n", file,
-                     recording.reason().c_str());
+    if (!recording.open("render", file)) {
         return 2;
     }
     if (recording.selectedAudio() < 0) {
@@ -97,10 +109,10 @@ int plan(const char* file, const RenderOptions& options, Plan& plan) {
         return 2;
     }
     plan.rate = recording.streams()[static_cast<uint32_t>(recording.selectedAudio())].rate;
-    if (!recording.startsBeforeTheEnd("render", options.fromMs)) {
+    if (!recording.startsBeforeTheEnd("render", options.span.fromMs)) {
         return 2;
     }
-    plan.from = recording.at(options.fromMs);
+    plan.from = recording.at(options.span.fromMs);
     plan.end = recording.length() >= 0 ? recording.end() : -1;
     return 0;
 }
@@ -116,7 +128,7 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
         return 2;
     }
     if (session.clockMode() != PlayerSession::AudioClock) {
-        std::fprintf(stderr, "veradin-cli render: cannot write '%s'\n", options.output);
+        std::fprintf(stderr, "veradin-cli render: cannot write '%s'\n", options.span.output);
         return 2;
     }
     if (!applyChannelSettings(session.mixer(), options.mix)) {
@@ -127,9 +139,10 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
 
     uint64_t count = SampleWindow::kToTheEnd;
     int64_t expected = plan.end >= 0 ? outputFrames(plan.end - plan.from, plan.rate, speed) : -1;
-    if (options.toMs >= 0) {
-        count = static_cast<uint64_t>(outputFrames(
-            (options.toMs - options.fromMs) * kNanosecondsPerMillisecond, plan.rate, speed));
+    if (options.span.toMs >= 0) {
+        count = static_cast<uint64_t>(
+            outputFrames((options.span.toMs - options.span.fromMs) * kNanosecondsPerMillisecond,
+                         plan.rate, speed));
         if (expected < 0 || static_cast<int64_t>(count) < expected) {
             expected = static_cast<int64_t>(count);
         }
@@ -142,11 +155,11 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
         return 2;
     }
 
-    if (options.fromMs > 0) {
+    if (options.span.fromMs > 0) {
         const int64_t found = session.seek(plan.from);
         if (found < 0) {
             std::fprintf(stderr, "veradin-cli render: cannot seek to %lld ms in '%s'\n",
-                         static_cast<long long>(options.fromMs), file);
+                         static_cast<long long>(options.span.fromMs), file);
             return 1;
         }
         window.setSpan(static_cast<uint64_t>(outputFrames(plan.from - found, plan.rate, speed)),
@@ -168,7 +181,7 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
     progress.show(outputMilliseconds(window.passed(), plan.rate), total);
     session.close();
     if (wav.failed()) {
-        std::fprintf(stderr, "veradin-cli render: writing '%s' failed\n", options.output);
+        std::fprintf(stderr, "veradin-cli render: writing '%s' failed\n", options.span.output);
         return 1;
     }
     return 0;
@@ -176,47 +189,14 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
 
 } // namespace
 
-void printRenderUsage(bool toStandardOutput) {
-    std::fputs("Usage: veradin-cli render FILE -o OUT.wav [--speed 0.5|1|2] [--master V]\n"
-               "                          [--volume CH=V]... [--mute CH]... [--from MS] [--to MS]\n"
-               "\n"
-               "Mixes the recording's channels into one mono 32-bit float WAV file at the\n"
-               "recording's sampling rate, as fast as the machine allows, exactly as playback\n"
-               "mixes and stretches them. OUT.wav appears only once it is complete.\n"
-               "  -o OUT.wav      the file to write (required)\n"
-               "  --speed S       half, normal or double speed, pitch kept (default 1)\n"
-               "  --master V      master volume from 0 to 1\n"
-               "  --volume CH=V   volume of channel CH (index from 0, code or name), 0 to 1\n"
-               "  --mute CH       mute channel CH\n"
-               "  --from MS       begin MS milliseconds after the beginning of the recording\n"
-               "  --to MS         end MS milliseconds after the beginning (default: its end)\n"
-               "Exits with 2 when the command line, the recording or the output is unusable.\n",
-               toStandardOutput ? stdout : stderr);
-}
-
 int renderCommand(int argc, char** argv) {
-    if (CommandLine::asksForHelp(argc, argv)) {
-        printRenderUsage(true);
-        return 0;
-    }
     RenderOptions options;
-    CommandLine commandLine("render");
+    CommandLine commandLine("render", kRenderUsage);
     commandLine.addMixOptions(options.mix);
-    commandLine.addText("-o", options.output);
-    commandLine.addMilliseconds("--from", options.fromMs);
-    commandLine.addMilliseconds("--to", options.toMs);
-    if (!commandLine.parse(argc, argv)) {
-        printRenderUsage(false);
-        return 2;
-    }
-    if (options.output == nullptr) {
-        std::fputs("veradin-cli render: no output given (-o OUT.wav)\n", stderr);
-        printRenderUsage(false);
-        return 2;
-    }
-    if (options.toMs >= 0 && options.toMs <= options.fromMs) {
-        std::fputs("veradin-cli render: --to must lie after --from\n", stderr);
-        return 2;
+    commandLine.addSpan(options.span);
+    int exitCode = 0;
+    if (!commandLine.parse(argc, argv, exitCode)) {
+        return exitCode;
     }
     Interruption::watch();
     EngineContext engine;
@@ -228,10 +208,8 @@ int renderCommand(int argc, char** argv) {
     if (planned != 0) {
         return planned;
     }
-    OutputFile output(options.output);
+    OutputFile output("render", options.span.output);
     if (!output.reserve()) {
-        std::fprintf(stderr, "veradin-cli render: cannot write '%s': %s\n", options.output,
-                     output.reason().c_str());
         return 2;
     }
     WavFileAudioOutput wav(output.temporaryPath().c_str());
@@ -254,8 +232,6 @@ int renderCommand(int argc, char** argv) {
         return result;
     }
     if (!output.commit()) {
-        std::fprintf(stderr, "veradin-cli render: cannot write '%s': %s\n", options.output,
-                     output.reason().c_str());
         return 1;
     }
     return 0;

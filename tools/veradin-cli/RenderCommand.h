@@ -4,4 +4,3 @@
 // at the chosen speed, as fast as the machine allows, into a mono 32-bit
 // float WAV file, mixed and stretched by the playback session itself.
 int renderCommand(int argc, char** argv);
-void printRenderUsage(bool toStandardOutput);

@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "--volume takes CH=V with V from 0 to 1"},
         ErrorCase{{"render", fixture("vorbis-mono.ogg"), "-o", "OUT.wav", "--from", "-5"},
                   "--from takes milliseconds, not '-5'"},
-        ErrorCase{{"render", fixture("vorbis-mono.ogg")}, "no output given \\(-o OUT.wav\\)"},
+        ErrorCase{{"render", fixture("vorbis-mono.ogg")}, "no output given \\(-o OUT\\)"},
         ErrorCase{{"render", fixture("vorbis-mono.ogg"), "-o"}, "-o needs a value"},
         ErrorCase{
             {"frames", fixture("vp8-160x120.ogg"), "-o", "OUT.y4m", "--from", "900", "--to", "800"},
