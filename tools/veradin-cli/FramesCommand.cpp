@@ -70,8 +70,8 @@ int64_t toMilliseconds(int64_t nanoseconds) {
 // Writes the pictures from `from` up to `to` (nanoseconds, -1: the end).
 int writePictures(VideoPipeline& pipeline, Y4mWriter& writer, int64_t from, int64_t to,
                   int64_t end) {
-    ProgressBar progress;
     const int64_t last = to >= 0 ? to : end;
+    ProgressBar progress(last >= 0 ? toMilliseconds(last - from) : -1);
     for (;;) {
         if (Interruption::requested()) {
             return 130;
@@ -80,6 +80,7 @@ int writePictures(VideoPipeline& pipeline, Y4mWriter& writer, int64_t from, int6
         Frame* picture = pipeline.stream.takeFrame(timestamp);
         if (picture == nullptr) {
             if (pipeline.stream.isEndOfStream()) {
+                progress.finish();
                 return 0;
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(kIdleWaitMilliseconds));
@@ -89,13 +90,13 @@ int writePictures(VideoPipeline& pipeline, Y4mWriter& writer, int64_t from, int6
         const bool written = beyond || timestamp < from || writer.write(*picture);
         pipeline.cache.release(picture);
         if (beyond) {
+            progress.finish();
             return 0;
         }
         if (!written) {
             return 1;
         }
-        progress.show(toMilliseconds(timestamp - from),
-                      last >= 0 ? toMilliseconds(last - from) : -1);
+        progress.show(toMilliseconds(timestamp - from));
     }
 }
 

@@ -21,7 +21,7 @@ int64_t nowMilliseconds() {
 
 } // namespace
 
-ProgressBar::ProgressBar() : terminal_(isatty(fileno(stderr)) != 0) {}
+ProgressBar::ProgressBar(int64_t total) : total_(total), terminal_(isatty(fileno(stderr)) != 0) {}
 
 ProgressBar::~ProgressBar() {
     if (drawn_) {
@@ -29,22 +29,32 @@ ProgressBar::~ProgressBar() {
     }
 }
 
-void ProgressBar::show(int64_t done, int64_t total) {
-    const int64_t now = nowMilliseconds();
-    if (!terminal_ || (drawn_ && now - lastDraw_ < kRedrawMilliseconds)) {
+void ProgressBar::show(int64_t done) {
+    done_ = done;
+    if (!drawn_ || nowMilliseconds() - lastDraw_ >= kRedrawMilliseconds) {
+        draw(done);
+    }
+}
+
+void ProgressBar::finish() {
+    draw(total_ > 0 ? total_ : done_);
+}
+
+void ProgressBar::draw(int64_t done) {
+    if (!terminal_) {
         return;
     }
-    lastDraw_ = now;
+    lastDraw_ = nowMilliseconds();
     drawn_ = true;
-    if (total <= 0) {
+    if (total_ <= 0) {
         std::fprintf(stderr, "\r%s", formatTime(done, false).c_str());
     } else {
-        const int64_t shown = done < total ? done : total;
-        const int filled = static_cast<int>(shown * kWidth / total);
+        const int64_t shown = done < total_ ? done : total_;
+        const int filled = static_cast<int>(shown * kWidth / total_);
         std::fprintf(stderr, "\r[%s%s] %3d %%  %s / %s", std::string(filled, '#').c_str(),
                      std::string(kWidth - filled, '.').c_str(),
-                     static_cast<int>(shown * 100 / total), formatTime(shown, false).c_str(),
-                     formatTime(total, false).c_str());
+                     static_cast<int>(shown * 100 / total_), formatTime(shown, false).c_str(),
+                     formatTime(total_, false).c_str());
     }
     std::fflush(stderr);
 }

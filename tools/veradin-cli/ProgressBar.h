@@ -6,16 +6,23 @@
 // is a terminal, and at most ten times a second.
 class ProgressBar {
 public:
-    ProgressBar();
+    // `total` milliseconds of work; 0 or less when unknown.
+    explicit ProgressBar(int64_t total);
     // Ends the bar's line.
     ~ProgressBar();
     ProgressBar(const ProgressBar&) = delete;
     ProgressBar& operator=(const ProgressBar&) = delete;
 
-    // `done` of `total` milliseconds; a total of 0 or less is unknown.
-    void show(int64_t done, int64_t total);
+    // `done` milliseconds of the total.
+    void show(int64_t done);
+    // Draws the finished bar: the whole total, or what was done last.
+    void finish();
 
 private:
+    void draw(int64_t done);
+
+    int64_t total_;
+    int64_t done_ = 0;
     bool terminal_ = false;
     bool drawn_ = false;
     int64_t lastDraw_ = 0;

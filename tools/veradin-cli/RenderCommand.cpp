@@ -169,21 +169,21 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
         session.play();
     }
 
-    ProgressBar progress;
-    const int64_t total =
-        expected >= 0 ? outputMilliseconds(static_cast<uint64_t>(expected), plan.rate) : -1;
+    ProgressBar progress(
+        expected >= 0 ? outputMilliseconds(static_cast<uint64_t>(expected), plan.rate) : -1);
     while (!completion.waitFor(100)) {
         if (Interruption::requested()) {
             return 130;
         }
-        progress.show(outputMilliseconds(window.passed(), plan.rate), total);
+        progress.show(outputMilliseconds(window.passed(), plan.rate));
     }
-    progress.show(outputMilliseconds(window.passed(), plan.rate), total);
     session.close();
     if (wav.failed()) {
         std::fprintf(stderr, "veradin-cli render: writing '%s' failed\n", options.span.output);
         return 1;
     }
+    progress.show(outputMilliseconds(window.passed(), plan.rate));
+    progress.finish();
     return 0;
 }
 
