@@ -13,7 +13,6 @@ using namespace Veradin;
 namespace {
 
 constexpr const char* kModule = "Veradin Player";
-constexpr uint64_t kSharedRingSize = 4194304;
 
 // Not synchronised: initialisation and shutdown must not overlap other calls.
 int32_t initializationCount = 0;

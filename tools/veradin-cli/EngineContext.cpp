@@ -11,9 +11,6 @@
 
 namespace {
 
-// The size of the engine's shared ring in the player library.
-constexpr uint64_t kSharedRingSize = 4194304;
-
 struct WarningsAndErrors {
     bool isWritten(Veradin::LogLevel level) const {
         return level != Veradin::LogLevel::Info && level != Veradin::LogLevel::Debug;
@@ -26,7 +23,7 @@ Veradin::Logger<WarningsAndErrors, Veradin::FormatPolicy::Full, Veradin::WritePo
 } // namespace
 
 EngineContext::EngineContext() {
-    ready_ = Veradin::initializeAllocators(kSharedRingSize);
+    ready_ = Veradin::initializeAllocators(Veradin::kSharedRingSize);
     if (!ready_) {
         std::fputs("veradin-cli: the engine's memory could not be set up\n", stderr);
         return;

@@ -10,6 +10,9 @@ namespace Veradin {
 // shutdownAllocators(); both getters return null outside that span.
 // Set-up and tear-down run only while no other engine call runs.
 
+// The shared ring's size in the player library and the tools.
+constexpr uint64_t kSharedRingSize = 4194304;
+
 // Builds the default heap allocator and the shared ring of `ringSize` bytes
 // behind a lock.
 bool initializeAllocators(uint64_t ringSize);
