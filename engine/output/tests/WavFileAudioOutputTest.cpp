@@ -49,7 +49,9 @@ std::vector<float> ffmpegSamples(const std::string& path) {
     const std::string bytes = readFile(raw);
     std::remove(raw.c_str());
     std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    }
     return samples;
 }
 

@@ -17,7 +17,9 @@ std::string readFile(const std::string& path) {
 std::vector<float> readFloats(const std::string& path) {
     const std::string bytes = readFile(path);
     std::vector<float> samples(bytes.size() / sizeof(float));
-    std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    if (!samples.empty()) {
+        std::memcpy(samples.data(), bytes.data(), samples.size() * sizeof(float));
+    }
     return samples;
 }
 
@@ -47,7 +49,9 @@ std::vector<float> readWav(const std::string& path, uint32_t& rate) {
     EXPECT_EQ(le32(bytes, 46), frames) << "fact chunk of " << path;
     EXPECT_EQ(le32(bytes, 54), frames * sizeof(float)) << "data chunk of " << path;
     std::vector<float> samples(frames);
-    std::memcpy(samples.data(), bytes.data() + kHeader, frames * sizeof(float));
+    if (frames != 0) {
+        std::memcpy(samples.data(), bytes.data() + kHeader, frames * sizeof(float));
+    }
     return samples;
 }
 
