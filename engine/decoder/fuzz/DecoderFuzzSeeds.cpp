@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "demuxers/ogg/OggDemuxer.h"
+#include "demuxers/ogg/fuzz/SeedFiles.h"
 #include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
 #include "platform/FileHandle.h"
@@ -57,20 +58,6 @@ std::vector<uint8_t> descriptionFields(const StreamDescription& d) {
     return {};
 }
 
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written;
-}
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 } // namespace
 
 int main(int argc, char** argv) {
@@ -109,7 +96,7 @@ int main(int argc, char** argv) {
                 }
                 demuxer.setStreamEnabled(d.id, false);
                 const char* dir = d.mediaType == MEDIA_VIDEO ? argv[2] : argv[1];
-                if (writeFile(std::string(dir) + "/" + baseName(argv[i]) + "." + std::to_string(s),
+                if (writeSeed(std::string(dir) + "/" + baseName(argv[i]) + "." + std::to_string(s),
                               seed)) {
                     ++written;
                 }

@@ -7,30 +7,13 @@
 #include <vector>
 
 #include "OggFuzzInput.h"
+#include "SeedFiles.h"
 #include "demuxers/ogg/OggDemuxer.h"
 #include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
 #include "platform/FileHandle.h"
 
 using namespace Veradin;
-
-namespace {
-
-bool writeFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) {
-        return false;
-    }
-    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
-    return std::fclose(out) == 0 && written;
-}
-
-std::string baseName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
-} // namespace
 
 int main(int argc, char** argv) {
     if (argc < 3) {
@@ -52,7 +35,7 @@ int main(int argc, char** argv) {
             std::vector<uint8_t> seed(static_cast<size_t>(size) + 1);
             seed[0] = OggFuzz::kFixChecksums;
             if (input.read(seed.data() + 1, static_cast<uint64_t>(size)) == size &&
-                writeFile(std::string(argv[1]) + "/" + name, seed)) {
+                writeSeed(std::string(argv[1]) + "/" + name, seed)) {
                 ++written;
             }
             input.rewind();
@@ -70,7 +53,7 @@ int main(int argc, char** argv) {
                     std::vector<uint8_t> seed = {static_cast<uint8_t>(d.codec - 1),
                                                  static_cast<uint8_t>(h + (d.id == 1 ? 3 : 6))};
                     seed.insert(seed.end(), d.headers[h], d.headers[h] + d.headerSizes[h]);
-                    if (writeFile(std::string(argv[2]) + "/" + name + "." + std::to_string(s) +
+                    if (writeSeed(std::string(argv[2]) + "/" + name + "." + std::to_string(s) +
                                       "." + std::to_string(h),
                                   seed)) {
                         ++written;
