@@ -31,6 +31,9 @@ mkdir -p "${dir}/corpus/fuzz-audio-headers" "${dir}/corpus/fuzz-video-headers"
   "${dir}/corpus/fuzz-video-headers" "${dir}"/fixtures/*.ogg ../shared/testdata/external/*.ogg \
   ../shared/testdata/external/*.opus ../shared/testdata/external/*.spx \
   ../shared/testdata/external/*.oggtheora 2>/dev/null
+# The Opus streams target reads the audio targets' input layout.
+mkdir -p "${dir}/corpus/fuzz-opus-streams"
+cp "${dir}/corpus/fuzz-audio-headers"/* "${dir}/corpus/fuzz-opus-streams/" 2>/dev/null || true
 for name in fuzz-matroska-demuxer fuzz-ebml-reader; do
   mkdir -p "${dir}/corpus/${name}"
   find "${dir}/fixtures" ../shared/testdata/external -maxdepth 2 -size -256k \

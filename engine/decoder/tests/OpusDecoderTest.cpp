@@ -1,6 +1,7 @@
 #include <cmath>
 #include <gtest/gtest.h>
 #include <opus/opus.h>
+#include <opus/opus_multistream.h>
 #include <vector>
 
 #include "LogCapture.h"
@@ -153,7 +154,9 @@ TEST(OpusDecoderTest, EveryFailedAllocationFailsOpenWithoutLeaks) {
             VeradinTest::FailingAllocator allocator(budget);
             Veradin::OpusDecoder decoder(allocator);
             opened = decoder.open(describe(header, channels));
-            EXPECT_EQ(opened, budget == 3) << budget;
+            // The state, the mapping and the samples; with several channels
+            // also the room for splitting packets into their streams.
+            EXPECT_EQ(opened, budget == (channels == 1 ? 3 : 4)) << budget;
             decoder.close();
             EXPECT_EQ(allocator.live(), 0);
         }
@@ -211,6 +214,97 @@ TEST(OpusDecoderTest, LongestPacketFitsAndFillsABuffer) {
     EXPECT_TRUE(full);
     EXPECT_EQ(p.pts, 85333333);
     EXPECT_EQ(log.count("ERROR"), 0u);
+    buffer.release();
+    decoder.close();
+}
+
+// Multistream packets of 20 and 120 ms (one of them padded) come out
+// exactly as libopus's own multistream decoder gives them: a coupled and an
+// uncoupled stream, a channel that repeats a stream and a silent channel.
+TEST(OpusDecoderTest, MultistreamPacketsDecodeAsLibopusDoes) {
+    const std::vector<uint8_t> mapping = {0, 2, 255, 1, 2};
+    constexpr int kChannels = 5;
+    int error = 0;
+    OpusMSEncoder* encoder = opus_multistream_encoder_create(48000, kChannels, 2, 1, mapping.data(),
+                                                             OPUS_APPLICATION_AUDIO, &error);
+    ASSERT_EQ(error, OPUS_OK);
+    std::vector<std::vector<uint8_t>> packets;
+    int sample = 0;
+    for (int p = 0; p < 14; ++p) {
+        const int samples = p < 10 ? 960 : 5760;
+        if (p == 10) {
+            opus_multistream_encoder_ctl(encoder,
+                                         OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_120_MS));
+        }
+        std::vector<float> pcm(static_cast<size_t>(samples) * kChannels);
+        for (int i = 0; i < samples; ++i, ++sample) {
+            for (int k = 0; k < kChannels; ++k) {
+                pcm[i * kChannels + k] =
+                    0.2f *
+                    static_cast<float>(std::sin(2 * M_PI * (300 + 250 * k) * sample / 48000.0));
+            }
+        }
+        std::vector<uint8_t> out(8000);
+        const int n = opus_multistream_encode_float(encoder, pcm.data(), samples, out.data(), 7000);
+        ASSERT_GT(n, 0);
+        const int padded = p == 3 ? n + 300 : n;
+        if (padded != n) {
+            ASSERT_EQ(opus_multistream_packet_pad(out.data(), n, padded, 2), OPUS_OK);
+        }
+        out.resize(static_cast<size_t>(padded));
+        packets.push_back(out);
+    }
+    opus_multistream_encoder_destroy(encoder);
+
+    OpusMSDecoder* reference =
+        opus_multistream_decoder_create(48000, kChannels, 2, 1, mapping.data(), &error);
+    ASSERT_EQ(error, OPUS_OK);
+    std::vector<std::vector<float>> expected(kChannels);
+    std::vector<float> interleaved(5760 * kChannels);
+    for (const auto& packet : packets) {
+        const int n = opus_multistream_decode_float(reference, packet.data(),
+                                                    static_cast<opus_int32>(packet.size()),
+                                                    interleaved.data(), 5760, 0);
+        ASSERT_GT(n, 0);
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < kChannels; ++k) {
+                expected[k].push_back(interleaved[i * kChannels + k]);
+            }
+        }
+    }
+    opus_multistream_decoder_destroy(reference);
+
+    VeradinTest::LogCapture log;
+    VeradinTest::FailingAllocator allocator(100);
+    Veradin::OpusDecoder decoder(allocator);
+    std::vector<uint8_t> header = opusHead(kChannels, 1, 2, 1, mapping);
+    ASSERT_TRUE(decoder.open(describe(header, kChannels)));
+    AudioBuffer buffer(&allocator);
+    ASSERT_TRUE(buffer.allocate(kChannels, 4096));
+    std::vector<std::vector<float>> decoded(kChannels);
+    for (const auto& bytes : packets) {
+        Packet p{};
+        p.data = bytes.data();
+        p.size = static_cast<uint32_t>(bytes.size());
+        bool consumed = false;
+        while (!consumed) {
+            bool full = false;
+            consumed = decoder.decode(p, buffer, full);
+            for (int k = 0; full && k < kChannels; ++k) {
+                decoded[k].insert(decoded[k].end(), buffer.channel(k), buffer.channel(k) + 4096);
+            }
+        }
+    }
+    EXPECT_EQ(log.count("ERROR"), 0u);
+    // Every whole buffer: 10 x 960 + 4 x 5,760 samples fill seven.
+    ASSERT_EQ(decoded[0].size(), 7u * 4096);
+    for (int k = 0; k < kChannels; ++k) {
+        expected[k].resize(decoded[k].size());
+        EXPECT_EQ(decoded[k], expected[k]) << "channel " << k;
+    }
+    for (float s : decoded[2]) {
+        ASSERT_EQ(s, 0.0f);
+    }
     buffer.release();
     decoder.close();
 }

@@ -5,6 +5,7 @@
 #include <opus/opus.h>
 #include <opus/opus_multistream.h>
 
+#include "decoder/codecs/audio/OpusFraming.h"
 #include "logging/Log.h"
 #include "memory/Rational.h"
 
@@ -102,6 +103,32 @@ bool OpusDecoder::openDecoderState() {
     return true;
 }
 
+bool OpusDecoder::openStreamParts() {
+    parts_ = static_cast<StreamPart*>(
+        allocator_.allocate(streams_ * sizeof(StreamPart) + kSplitCapacity, 16));
+    if (parts_ == nullptr) {
+        VDN_LOG_ERROR(kModule, "Unable to allocate decoded buffer! Out of memory?");
+        return false;
+    }
+    auto* state = static_cast<OpusMSDecoder*>(state_);
+    for (uint32_t stream = 0; stream < streams_; ++stream) {
+        StreamPart& part = parts_[stream];
+        part = StreamPart{nullptr, nullptr, 0, -1};
+        // The request spelled out: the macro's type check names OpusDecoder,
+        // which here is this class.
+        opus_multistream_decoder_ctl(state, OPUS_MULTISTREAM_GET_DECODER_STATE_REQUEST,
+                                     static_cast<opus_int32>(stream), &part.decoder);
+        if (stream >= coupledStreams_) {
+            for (uint32_t k = 0; k < channels_ && part.plane < 0; ++k) {
+                if (mapping_[k] == coupledStreams_ + stream) {
+                    part.plane = static_cast<int32_t>(k);
+                }
+            }
+        }
+    }
+    return true;
+}
+
 bool OpusDecoder::open(const StreamDescription& description) {
     if (description.codec != CODEC_OPUS) {
         VDN_LOG_ERROR(kModule, "Wrong codec used to encode the stream!");
@@ -131,13 +158,15 @@ bool OpusDecoder::open(const StreamDescription& description) {
         return false;
     }
     maxFrameSamples_ = rate_ * kMaxPacketMilliseconds / 1000;
-    pcm_ = static_cast<float*>(allocator_.allocate(
-        static_cast<uint64_t>(channels_) * maxFrameSamples_ * sizeof(float), 16));
+    const uint64_t planes = channels_ == 1 ? 1 : 2 * static_cast<uint64_t>(channels_);
+    pcm_ = static_cast<float*>(allocator_.allocate(planes * maxFrameSamples_ * sizeof(float), 16));
     if (pcm_ == nullptr) {
         VDN_LOG_ERROR(kModule, "Unable to allocate decoded buffer! Out of memory?");
         return false;
     }
-    if (!openDecoderState()) {
+    interleaved_ =
+        channels_ == 1 ? nullptr : pcm_ + static_cast<uint64_t>(channels_) * maxFrameSamples_;
+    if (!openDecoderState() || (channels_ > 1 && !openStreamParts())) {
         return false;
     }
     position_ = 0;
@@ -149,12 +178,106 @@ bool OpusDecoder::open(const StreamDescription& description) {
 }
 
 void OpusDecoder::releaseMemory() {
+    allocator_.deallocate(parts_);
     allocator_.deallocate(state_);
     allocator_.deallocate(pcm_);
     allocator_.deallocate(mapping_);
+    parts_ = nullptr;
     state_ = nullptr;
     pcm_ = nullptr;
+    interleaved_ = nullptr;
     mapping_ = nullptr;
+}
+
+int OpusDecoder::splitStreams(const uint8_t* data, uint32_t size) {
+    uint8_t* scratch = reinterpret_cast<uint8_t*>(parts_ + streams_);
+    uint32_t used = 0;
+    uint32_t offset = 0;
+    for (uint32_t stream = 0; stream + 1 < streams_; ++stream) {
+        uint32_t written = 0;
+        uint32_t consumed = 0;
+        if (!undelimitOpusPacket(data + offset, size - offset, scratch + used,
+                                 kSplitCapacity - used, written, consumed)) {
+            return kNotSplit;
+        }
+        parts_[stream].packet = scratch + used;
+        parts_[stream].size = static_cast<int32_t>(written);
+        used += written;
+        offset += consumed;
+    }
+    parts_[streams_ - 1].packet = data + offset;
+    parts_[streams_ - 1].size = static_cast<int32_t>(std::min<uint32_t>(size - offset, INT32_MAX));
+    // Every stream's packet is valid and all last equally long, as libopus
+    // checks before it decodes any of them.
+    int samples = 0;
+    for (uint32_t stream = 0; stream < streams_; ++stream) {
+        const StreamPart& part = parts_[stream];
+        unsigned char toc = 0;
+        const unsigned char* frames[48];
+        opus_int16 sizes[48];
+        int payloadOffset = 0;
+        if (part.size <= 0 ||
+            opus_packet_parse(part.packet, part.size, &toc, frames, sizes, &payloadOffset) < 0) {
+            return kNotSplit;
+        }
+        const int n = opus_packet_get_nb_samples(part.packet, part.size, kDecodingRate);
+        if (n <= 0 || (stream > 0 && n != samples)) {
+            return kNotSplit;
+        }
+        samples = n;
+    }
+    return samples <= static_cast<int>(maxFrameSamples_) ? samples : kNotSplit;
+}
+
+void OpusDecoder::scatter(uint32_t source, uint32_t stride, uint32_t samples) {
+    for (uint32_t k = 0; k < channels_; ++k) {
+        const uint32_t from = mapping_[k];
+        if (from < source || from >= source + stride) {
+            continue;
+        }
+        float* plane = pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_;
+        const float* in = interleaved_ + (from - source);
+        for (uint32_t i = 0; i < samples; ++i) {
+            plane[i] = in[static_cast<uint64_t>(i) * stride];
+        }
+    }
+}
+
+int OpusDecoder::decodeStreams(const uint8_t* data, uint32_t size) {
+    const int samples = splitStreams(data, size);
+    if (samples < 0) {
+        return samples;
+    }
+    const auto count = static_cast<uint32_t>(samples);
+    for (uint32_t stream = 0; stream < streams_; ++stream) {
+        const StreamPart& part = parts_[stream];
+        const bool coupled = stream < coupledStreams_;
+        float* out = coupled || part.plane < 0
+                         ? interleaved_
+                         : pcm_ + static_cast<uint64_t>(part.plane) * maxFrameSamples_;
+        const int result = opus_decode_float(part.decoder, part.packet, part.size, out,
+                                             static_cast<int>(maxFrameSamples_), 0);
+        if (result != samples) {
+            return result < 0 ? result : OPUS_INTERNAL_ERROR;
+        }
+        if (coupled) {
+            scatter(2 * stream, 2, count);
+            continue;
+        }
+        // Further channels that carry the same stream get copies.
+        for (uint32_t k = 0; k < channels_; ++k) {
+            if (mapping_[k] == coupledStreams_ + stream && static_cast<int32_t>(k) != part.plane) {
+                std::memcpy(pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_, out,
+                            count * sizeof(float));
+            }
+        }
+    }
+    for (uint32_t k = 0; k < channels_; ++k) {
+        if (mapping_[k] == 255) {
+            std::fill_n(pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_, count, 0.0f);
+        }
+    }
+    return samples;
 }
 
 void OpusDecoder::close() {
@@ -198,12 +321,21 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
         }
         readIndex_ = 0;
         const auto size = static_cast<opus_int32>(std::min<uint32_t>(packet.size, INT32_MAX));
-        const int result =
-            channels_ == 1
-                ? opus_decode_float(static_cast<::OpusDecoder*>(state_), packet.data, size, pcm_,
-                                    static_cast<int>(maxFrameSamples_), 0)
-                : opus_multistream_decode_float(static_cast<OpusMSDecoder*>(state_), packet.data,
-                                                size, pcm_, static_cast<int>(maxFrameSamples_), 0);
+        int result = 0;
+        if (channels_ == 1) {
+            result = opus_decode_float(static_cast<::OpusDecoder*>(state_), packet.data, size, pcm_,
+                                       static_cast<int>(maxFrameSamples_), 0);
+        } else {
+            result = decodeStreams(packet.data, static_cast<uint32_t>(size));
+            if (result == kNotSplit) {
+                result = opus_multistream_decode_float(static_cast<OpusMSDecoder*>(state_),
+                                                       packet.data, size, interleaved_,
+                                                       static_cast<int>(maxFrameSamples_), 0);
+                if (result > 0) {
+                    scatter(0, channels_, static_cast<uint32_t>(result));
+                }
+            }
+        }
         if (result < 0) {
             decodedCount_ = 0;
             if (channels_ == 1) {
@@ -218,16 +350,10 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
         return false;
     }
     const uint32_t n = std::min(buffer.samples() - writePosition_, decodedCount_ - readIndex_);
-    if (channels_ == 1) {
-        std::memcpy(buffer.channel(0) + writePosition_, pcm_ + readIndex_, n * sizeof(float));
-    } else {
-        for (uint32_t k = 0; k < channels_; ++k) {
-            float* out = buffer.channel(k) + writePosition_;
-            const float* in = pcm_ + static_cast<uint64_t>(readIndex_) * channels_ + k;
-            for (uint32_t i = 0; i < n; ++i) {
-                out[i] = in[static_cast<uint64_t>(i) * channels_];
-            }
-        }
+    for (uint32_t k = 0; k < channels_; ++k) {
+        std::memcpy(buffer.channel(k) + writePosition_,
+                    pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_ + readIndex_,
+                    n * sizeof(float));
     }
     writePosition_ += n;
     readIndex_ += n;
