@@ -218,95 +218,140 @@ TEST(OpusDecoderTest, LongestPacketFitsAndFillsABuffer) {
     decoder.close();
 }
 
-// Multistream packets of 20 and 120 ms (one of them padded) come out
-// exactly as libopus's own multistream decoder gives them: a coupled and an
-// uncoupled stream, a channel that repeats a stream and a silent channel.
-TEST(OpusDecoderTest, MultistreamPacketsDecodeAsLibopusDoes) {
-    const std::vector<uint8_t> mapping = {0, 2, 255, 1, 2};
-    constexpr int kChannels = 5;
+using Planes = std::vector<std::vector<float>>;
+
+// Packets of a tone per channel in the given layout, `short20ms` of 20 ms
+// then `long120ms` of 120 ms; packet `padded` gets 300 bytes of padding.
+std::vector<std::vector<uint8_t>> encodeMultistream(int channels, int streams, int coupled,
+                                                    const std::vector<uint8_t>& mapping,
+                                                    int short20ms, int long120ms, int padded) {
     int error = 0;
-    OpusMSEncoder* encoder = opus_multistream_encoder_create(48000, kChannels, 2, 1, mapping.data(),
-                                                             OPUS_APPLICATION_AUDIO, &error);
-    ASSERT_EQ(error, OPUS_OK);
+    OpusMSEncoder* encoder = opus_multistream_encoder_create(
+        48000, channels, streams, coupled, mapping.data(), OPUS_APPLICATION_AUDIO, &error);
+    EXPECT_EQ(error, OPUS_OK);
     std::vector<std::vector<uint8_t>> packets;
     int sample = 0;
-    for (int p = 0; p < 14; ++p) {
-        const int samples = p < 10 ? 960 : 5760;
-        if (p == 10) {
+    for (int p = 0; p < short20ms + long120ms; ++p) {
+        const int samples = p < short20ms ? 960 : 5760;
+        if (p == short20ms) {
             opus_multistream_encoder_ctl(encoder,
                                          OPUS_SET_EXPERT_FRAME_DURATION(OPUS_FRAMESIZE_120_MS));
         }
-        std::vector<float> pcm(static_cast<size_t>(samples) * kChannels);
+        std::vector<float> pcm(static_cast<size_t>(samples) * channels);
         for (int i = 0; i < samples; ++i, ++sample) {
-            for (int k = 0; k < kChannels; ++k) {
-                pcm[i * kChannels + k] =
-                    0.2f *
-                    static_cast<float>(std::sin(2 * M_PI * (300 + 250 * k) * sample / 48000.0));
+            for (int k = 0; k < channels; ++k) {
+                pcm[static_cast<size_t>(i) * channels + k] =
+                    0.2f * static_cast<float>(
+                               std::sin(2 * M_PI * (300 + 50 * (k % 40)) * sample / 48000.0));
             }
         }
-        std::vector<uint8_t> out(8000);
-        const int n = opus_multistream_encode_float(encoder, pcm.data(), samples, out.data(), 7000);
-        ASSERT_GT(n, 0);
-        const int padded = p == 3 ? n + 300 : n;
-        if (padded != n) {
-            ASSERT_EQ(opus_multistream_packet_pad(out.data(), n, padded, 2), OPUS_OK);
+        std::vector<uint8_t> out(static_cast<size_t>(channels) * 1500 * 6 + 1000);
+        const int n = opus_multistream_encode_float(encoder, pcm.data(), samples, out.data(),
+                                                    static_cast<opus_int32>(out.size()) - 500);
+        EXPECT_GT(n, 0);
+        const int size = p == padded ? n + 300 : n;
+        if (size != n) {
+            EXPECT_EQ(opus_multistream_packet_pad(out.data(), n, size, streams), OPUS_OK);
         }
-        out.resize(static_cast<size_t>(padded));
+        out.resize(static_cast<size_t>(size));
         packets.push_back(out);
     }
     opus_multistream_encoder_destroy(encoder);
+    return packets;
+}
 
+// libopus's own multistream decode of the packets, channel by channel.
+Planes referenceDecode(const std::vector<std::vector<uint8_t>>& packets, int channels, int streams,
+                       int coupled, const std::vector<uint8_t>& mapping) {
+    int error = 0;
     OpusMSDecoder* reference =
-        opus_multistream_decoder_create(48000, kChannels, 2, 1, mapping.data(), &error);
-    ASSERT_EQ(error, OPUS_OK);
-    std::vector<std::vector<float>> expected(kChannels);
-    std::vector<float> interleaved(5760 * kChannels);
+        opus_multistream_decoder_create(48000, channels, streams, coupled, mapping.data(), &error);
+    EXPECT_EQ(error, OPUS_OK);
+    Planes expected(channels);
+    std::vector<float> interleaved(static_cast<size_t>(5760) * channels);
     for (const auto& packet : packets) {
         const int n = opus_multistream_decode_float(reference, packet.data(),
                                                     static_cast<opus_int32>(packet.size()),
                                                     interleaved.data(), 5760, 0);
-        ASSERT_GT(n, 0);
+        EXPECT_GT(n, 0);
         for (int i = 0; i < n; ++i) {
-            for (int k = 0; k < kChannels; ++k) {
-                expected[k].push_back(interleaved[i * kChannels + k]);
+            for (int k = 0; k < channels; ++k) {
+                expected[k].push_back(interleaved[static_cast<size_t>(i) * channels + k]);
             }
         }
     }
     opus_multistream_decoder_destroy(reference);
+    return expected;
+}
 
-    VeradinTest::LogCapture log;
-    VeradinTest::FailingAllocator allocator(100);
-    Veradin::OpusDecoder decoder(allocator);
-    std::vector<uint8_t> header = opusHead(kChannels, 1, 2, 1, mapping);
-    ASSERT_TRUE(decoder.open(describe(header, kChannels)));
-    AudioBuffer buffer(&allocator);
-    ASSERT_TRUE(buffer.allocate(kChannels, 4096));
-    std::vector<std::vector<float>> decoded(kChannels);
-    for (const auto& bytes : packets) {
-        Packet p{};
-        p.data = bytes.data();
-        p.size = static_cast<uint32_t>(bytes.size());
-        bool consumed = false;
-        while (!consumed) {
-            bool full = false;
-            consumed = decoder.decode(p, buffer, full);
-            for (int k = 0; full && k < kChannels; ++k) {
-                decoded[k].insert(decoded[k].end(), buffer.channel(k), buffer.channel(k) + 4096);
+// Multistream packets come out of the adapter exactly as libopus's own
+// multistream decoder gives them: coupled and uncoupled streams, a channel
+// that repeats a stream, a silent channel, 20 and 120 ms packets, padding,
+// and packets too large to split in place, which go to libopus whole.
+TEST(OpusDecoderTest, MultistreamPacketsDecodeAsLibopusDoes) {
+    std::vector<uint8_t> reversed(255);
+    for (int k = 0; k < 255; ++k) {
+        reversed[k] = static_cast<uint8_t>(254 - k);
+    }
+    const struct {
+        const char* what;
+        int channels;
+        int streams;
+        int coupled;
+        std::vector<uint8_t> mapping;
+        int short20ms;
+        int long120ms;
+        int padded;
+    } layouts[] = {
+        {"a coupled and a mono stream, a repeat and a silence",
+         5,
+         2,
+         1,
+         {0, 2, 255, 1, 2},
+         10,
+         4,
+         3},
+        {"255 mono streams in reverse, too large to split", 255, 255, 0, reversed, 0, 2, -1},
+    };
+    for (const auto& l : layouts) {
+        const std::vector<std::vector<uint8_t>> packets = encodeMultistream(
+            l.channels, l.streams, l.coupled, l.mapping, l.short20ms, l.long120ms, l.padded);
+        Planes expected = referenceDecode(packets, l.channels, l.streams, l.coupled, l.mapping);
+
+        VeradinTest::LogCapture log;
+        VeradinTest::FailingAllocator allocator(100);
+        Veradin::OpusDecoder decoder(allocator);
+        std::vector<uint8_t> header =
+            opusHead(static_cast<uint8_t>(l.channels), 1, static_cast<uint8_t>(l.streams),
+                     static_cast<uint8_t>(l.coupled), l.mapping);
+        ASSERT_TRUE(decoder.open(describe(header, l.channels))) << l.what;
+        AudioBuffer buffer(&allocator);
+        ASSERT_TRUE(buffer.allocate(l.channels, 4096));
+        Planes decoded(l.channels);
+        for (const auto& bytes : packets) {
+            Packet p{};
+            p.data = bytes.data();
+            p.size = static_cast<uint32_t>(bytes.size());
+            bool consumed = false;
+            while (!consumed) {
+                bool full = false;
+                consumed = decoder.decode(p, buffer, full);
+                for (int k = 0; full && k < l.channels; ++k) {
+                    decoded[k].insert(decoded[k].end(), buffer.channel(k),
+                                      buffer.channel(k) + 4096);
+                }
             }
         }
+        EXPECT_EQ(log.count("ERROR"), 0u) << l.what;
+        // Every whole buffer of the packets' samples.
+        ASSERT_EQ(decoded[0].size(), expected[0].size() / 4096 * 4096) << l.what;
+        for (int k = 0; k < l.channels; ++k) {
+            expected[k].resize(decoded[k].size());
+            ASSERT_EQ(decoded[k], expected[k]) << l.what << ", channel " << k;
+        }
+        buffer.release();
+        decoder.close();
     }
-    EXPECT_EQ(log.count("ERROR"), 0u);
-    // Every whole buffer: 10 x 960 + 4 x 5,760 samples fill seven.
-    ASSERT_EQ(decoded[0].size(), 7u * 4096);
-    for (int k = 0; k < kChannels; ++k) {
-        expected[k].resize(decoded[k].size());
-        EXPECT_EQ(decoded[k], expected[k]) << "channel " << k;
-    }
-    for (float s : decoded[2]) {
-        ASSERT_EQ(s, 0.0f);
-    }
-    buffer.release();
-    decoder.close();
 }
 
 TEST(OpusDecoderTest, GarbagePacketIsLoggedAndConsumed) {

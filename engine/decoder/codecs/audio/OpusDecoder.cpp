@@ -243,6 +243,15 @@ void OpusDecoder::scatter(uint32_t source, uint32_t stride, uint32_t samples) {
     }
 }
 
+void OpusDecoder::deinterleave(uint32_t samples) {
+    for (uint32_t k = 0; k < channels_; ++k) {
+        float* plane = pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_;
+        for (uint32_t i = 0; i < samples; ++i) {
+            plane[i] = interleaved_[static_cast<uint64_t>(i) * channels_ + k];
+        }
+    }
+}
+
 int OpusDecoder::decodeStreams(const uint8_t* data, uint32_t size) {
     const int samples = splitStreams(data, size);
     if (samples < 0) {
@@ -332,7 +341,7 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
                                                        packet.data, size, interleaved_,
                                                        static_cast<int>(maxFrameSamples_), 0);
                 if (result > 0) {
-                    scatter(0, channels_, static_cast<uint32_t>(result));
+                    deinterleave(static_cast<uint32_t>(result));
                 }
             }
         }

@@ -51,6 +51,9 @@ private:
     // Copies samples of interleaved_ (`stride` channels) to the planes of the
     // channels that map to decoded channel `source`, ..., `source` + stride - 1.
     void scatter(uint32_t source, uint32_t stride, uint32_t samples);
+    // Copies samples of interleaved_, in output channel order as the
+    // multistream decoder writes them, to the planes.
+    void deinterleave(uint32_t samples);
     static constexpr int kNotSplit = -1000;
 
     Allocator& allocator_;
