@@ -85,14 +85,13 @@ median() {
       else print (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
+# ratio A B: A / B to two places, or "-" when either is missing.
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN { if (b > 0 && a == a + 0) printf "%.2f", a / b; else print "-" }'; }
 # cell LOG: "wall (cpu)" seconds of a log's medians, or "-".
 cell() {
   [ -s "$1" ] || { echo "-"; return; }
   awk -v w="$(median "$1" 1)" -v c="$(median "$1" 2)" 'BEGIN { printf "%.2f (%.2f)", w, c }'
 }
-# The same, less the start-up of the program that was measured with it.
-less() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.1f", a - b }'; }
 
 echo "# Benchmark results"
 echo
@@ -149,22 +148,22 @@ if ! skipped open; then
   echo
   echo "## Open: the recording's streams, channels and duration"
   echo
-  echo "Wall milliseconds, process start-up included on both sides; \"less start-up\" takes off" \
-    "the median of \`veradin-cli version\` and \`ffprobe -version\` (the same programs and libraries" \
-    "doing nothing). ours: \`veradin-cli info FILE\`; ffprobe: \`ffprobe -v error -show_format" \
-    "-show_streams FILE\` (for the Speex file it reads the container only)."
+  echo "Wall milliseconds, process start-up included on both sides (the first row is the" \
+    "start-up alone: \`veradin-cli version\`, \`ffprobe -version\`). ours: \`veradin-cli info" \
+    "FILE\`; ffprobe: \`ffprobe -v error -show_format -show_streams FILE\` (for the Speex file" \
+    "it reads the container only)."
   echo
-  echo "| recording | ours | ffprobe | ours/ffprobe | ours less start-up | ffprobe less start-up | ratio |"
-  echo "|---|---|---|---|---|---|---|"
+  echo "| recording | ours | ffprobe | ours/ffprobe |"
+  echo "|---|---|---|---|"
   logs=${scratch}/start
   rm -f "${logs}".*
   for ((run = 0; run < OPEN_RUNS; ++run)); do
     timed "${logs}.ours" "${cli}" version
     timed "${logs}.ffprobe" ffprobe -version
   done
-  start_ours=$(milliseconds "${logs}.ours")
-  start_ffprobe=$(milliseconds "${logs}.ffprobe")
-  echo "| (start-up alone) | ${start_ours} | ${start_ffprobe} | $(ratio "${start_ours}" "${start_ffprobe}") | | | |"
+  ours=$(milliseconds "${logs}.ours")
+  theirs=$(milliseconds "${logs}.ffprobe")
+  echo "| (start-up alone) | ${ours} | ${theirs} | $(ratio "${ours}" "${theirs}") |"
   for file in "${files[@]}"; do
     path=${recordings}/${file}
     logs=${scratch}/open-${file}
@@ -175,10 +174,7 @@ if ! skipped open; then
     done
     ours=$(milliseconds "${logs}.ours")
     theirs=$(milliseconds "${logs}.ffprobe")
-    ours_net=$(less "${ours}" "${start_ours}")
-    theirs_net=$(less "${theirs}" "${start_ffprobe}")
-    echo "| ${file} | ${ours} | ${theirs} | $(ratio "${ours}" "${theirs}") | ${ours_net} |" \
-      "${theirs_net} | $(ratio "${ours_net}" "${theirs_net}") |"
+    echo "| ${file} | ${ours} | ${theirs} | $(ratio "${ours}" "${theirs}") |"
   done
 fi
 
@@ -189,15 +185,15 @@ if ! skipped seek; then
   echo "Wall milliseconds, process start-up included on both sides. ours: \`veradin-cli render" \
     "FILE -o OUT.wav --from T --to T+100\`; ffmpeg: \`ffmpeg -ss T -i FILE -t 0.1 -ac 1 -f null -\`" \
     "(\`-vn\` for the video file). The 0 % row opens and decodes the first 100 ms without" \
-    "seeking; \"seek cost\" is a row's time less that row's. ffmpeg does not decode the" \
-    "courtroom Speex framing."
+    "seeking. ffmpeg does not decode the courtroom Speex framing."
   echo
-  echo "| recording | target | ours | ffmpeg -ss | ours/ffmpeg | ours' seek cost | ffmpeg's seek cost | ratio |"
-  echo "|---|---|---|---|---|---|---|---|"
+  echo "| recording | 0 % ours | ffmpeg | ratio | 25 % ours | ffmpeg -ss | ratio | 50 % ours | ffmpeg -ss | ratio | 99 % ours | ffmpeg -ss | ratio |"
+  echo "|---|---|---|---|---|---|---|---|---|---|---|---|---|"
   for file in "${files[@]}"; do
     path=${recordings}/${file}
     video=()
     [[ ${file} == *vp8* ]] && video=(-vn)
+    row="| ${file} |"
     for percent in 0 25 50 99; do
       target_ms=$((DURATION_S * 10 * percent))
       logs=${scratch}/seek-${file}-${percent}
@@ -213,18 +209,9 @@ if ! skipped seek; then
       done
       ours=$(milliseconds "${logs}.ours")
       theirs=$( [ -s "${logs}.ffmpeg" ] && milliseconds "${logs}.ffmpeg" || echo "-")
-      if [ "${percent}" -eq 0 ]; then
-        ours_start=${ours}
-        theirs_start=${theirs}
-        echo "| ${file} | 0 % | ${ours} | ${theirs} | $(ratio "${ours}" "${theirs}") | | | |"
-        continue
-      fi
-      theirs_net=-
-      ours_net=$(less "${ours}" "${ours_start}")
-      [ "${theirs}" != "-" ] && theirs_net=$(less "${theirs}" "${theirs_start}")
-      echo "| ${file} | ${percent} % | ${ours} | ${theirs} | $(ratio "${ours}" "${theirs}") |" \
-        "${ours_net} | ${theirs_net} | $(ratio "${ours_net}" "${theirs_net}") |"
+      row+=" ${ours} | ${theirs} | $(ratio "${ours}" "${theirs}") |"
     done
+    echo "${row}"
   done
 fi
 
