@@ -109,12 +109,14 @@ void AudioMixer::combine(float* __restrict output, const float* __restrict sampl
     for (uint32_t k = 0; k < n; ++k) {
         const float a = output[k];
         const float b = samples[k];
-        // Same sign (both >= 0, or neither): a + b - a*b keeps two loud
-        // voices in range. Written as selects of one product, without a
-        // branch, so that the loop vectorises.
+        // Same sign keeps two loud voices in range: a + b - a*b for two
+        // samples >= 0 and, mirrored, a + b + a*b for two below 0 (the
+        // unmirrored form grows past -1 and distorts every loud trough).
+        // Written as selects of one product, without a branch, so that the
+        // loop vectorises.
         const float product = a * b;
         const float whenAPositive = b >= 0.0f ? product : 0.0f;
-        const float whenANegative = b >= 0.0f ? 0.0f : product;
+        const float whenANegative = b >= 0.0f ? 0.0f : -product;
         output[k] = a + b - (a >= 0.0f ? whenAPositive : whenANegative);
     }
 }

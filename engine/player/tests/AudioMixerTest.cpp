@@ -34,11 +34,8 @@ TEST_F(AudioMixerTest, SameSignCombination) {
     ASSERT_TRUE(mixer.setChannels(2));
     struct {
         float a, b, expected;
-    } cases[] = {{0.5f, 0.5f, 0.75f},
-                 {0.5f, -0.5f, 0.0f},
-                 {-0.5f, -0.5f, -1.25f},
-                 {0.0f, -0.5f, -0.5f},
-                 {-0.25f, 0.0f, -0.25f}};
+    } cases[] = {{0.5f, 0.5f, 0.75f},   {0.5f, -0.5f, 0.0f},  {-0.5f, -0.5f, -0.75f},
+                 {-1.0f, -1.0f, -1.0f}, {0.0f, -0.5f, -0.5f}, {-0.25f, 0.0f, -0.25f}};
     for (const auto& c : cases) {
         EXPECT_FLOAT_EQ(mixTwo(c.a, c.b)[3], c.expected) << c.a << " + " << c.b;
     }

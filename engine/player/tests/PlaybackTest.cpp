@@ -146,7 +146,9 @@ std::vector<float> mixReference(const std::vector<float>& interleaved, uint32_t 
                 a = b;
                 first = false;
             } else {
-                a = ((a >= 0.0f) == (b >= 0.0f)) ? a + b - a * b : a + b;
+                const bool positive = a >= 0.0f && b >= 0.0f;
+                const bool negative = a < 0.0f && b < 0.0f;
+                a = positive ? a + b - a * b : negative ? a + b + a * b : a + b;
             }
         }
         out[k] = a;
