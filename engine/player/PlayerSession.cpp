@@ -185,8 +185,10 @@ void PlayerSession::play() {
     driftAverage_ = 0;
     driftCount_ = 0;
     lastVideoWallTime_.store(now);
-    resumeThreads();
+    // Announced before the threads run: a file that ends at once must not
+    // have its end announced first and then be reported as playing.
     changeState(Playing);
+    resumeThreads();
 }
 
 void PlayerSession::pause() {
