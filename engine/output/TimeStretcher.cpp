@@ -82,11 +82,16 @@ void TimeStretcher::analyse() {
     std::memset(imaginary_, 0, n_ * sizeof(float));
     transform_.forward();
     // Polar form: phases in the frame, magnitudes in the imaginary array.
+    // Phases above bin N/2 are never read (synthesis mirrors the lower
+    // ones there), so they are not computed.
+    const uint32_t half = n_ / 2;
     for (uint32_t i = 0; i < n_; ++i) {
         const float re = frame[i];
         const float im = imaginary_[i];
         imaginary_[i] = std::sqrt(re * re + im * im);
-        frame[i] = std::atan2(im, re);
+        if (i <= half) {
+            frame[i] = std::atan2(im, re);
+        }
     }
 }
 
@@ -132,21 +137,30 @@ const float* TimeStretcher::process(const float* input, uint32_t* outCount) {
         estimateFrequencies();
         std::memcpy(analysisPhases_, work_, n_ * sizeof(float));
         // The synthesis phase advances by the true frequency over one
-        // synthesis hop; bins 0 and N/2 keep their analysis phase.
-        for (uint32_t i = 1; i < n_ / 2; ++i) {
+        // synthesis hop, and bin N - i takes the opposite phase of bin i;
+        // bins 0 and N/2 keep their analysis phase. Then the rectangular
+        // form: cos is even and sin odd, so bin N - i reuses bin i's values.
+        const uint32_t half = n_ / 2;
+        for (uint32_t i = 1; i < half; ++i) {
             const float phase =
                 std::remainder(advance * frequencies_[i] + synthesisPhases_[i], kTwoPi);
             synthesisPhases_[i] = phase;
-            work_[i] = phase;
-            work_[n_ - i] = -phase;
+            const float c = std::cos(phase);
+            const float s = std::sin(phase);
+            const float magnitude = imaginary_[i];
+            const float mirrored = imaginary_[n_ - i];
+            work_[i] = magnitude * c;
+            imaginary_[i] = magnitude * s;
+            work_[n_ - i] = mirrored * c;
+            imaginary_[n_ - i] = mirrored * -s;
         }
-        // Rectangular form, then back to samples.
-        for (uint32_t i = 0; i < n_; ++i) {
+        for (const uint32_t i : {0u, half}) {
             const float magnitude = imaginary_[i];
             const float phase = work_[i];
             work_[i] = magnitude * std::cos(phase);
             imaginary_[i] = magnitude * std::sin(phase);
         }
+        // Back to samples.
         transform_.inverse();
         float* out = accumulator_ + b * hs_;
         for (uint32_t i = 0; i < n_; ++i) {
