@@ -46,8 +46,12 @@ bool DecodingPath::drain(Taken& taken) {
         }
         audioEnded = audio_.description() == nullptr || audio_.isEndOfStream();
         videoEnded = video_.description() == nullptr || video_.isEndOfStream();
-        if (idle) {
-            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        // Waiting as the playback threads wait, not polling: a poll would
+        // take a core from the decoder's threads.
+        if (idle && !audioEnded) {
+            audio_.waitForBuffer(2);
+        } else if (idle) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
         }
     }
     reader_.close();
