@@ -35,7 +35,9 @@ cli=${build}/tools/veradin-cli/veradin-cli
 bare=${build}/bench/bare-decode
 generator=${build}/tools/make-recording/make-recording
 
-scratch=$(mktemp -d)
+# Scratch space in memory where there is some, so that the rendered WAV files
+# (up to 230 MB) measure the engine rather than the disk's write-back.
+scratch=$(mktemp -d -p /dev/shm 2>/dev/null || mktemp -d)
 trap 'rm -rf "${scratch}"' EXIT
 
 # The recordings: name, then the generator's options.
@@ -109,7 +111,8 @@ if ! skipped render; then
   echo "Wall seconds (CPU seconds). ffmpeg: \`ffmpeg -i FILE -t S -ac 1 -f null -\`," \
     "with \`-c:a LIB\` for the library row, \`-vn\` for the video file as render writes sound only." \
     "bare: \`bare-decode --to MS FILE\` (the engine's demuxer, the codec library, nothing else)." \
-    "ours: \`veradin-cli render FILE -o OUT.wav --to MS\`."
+    "ours: \`veradin-cli render FILE -o OUT.wav --to MS\`, OUT.wav on ${scratch%/*} (ffmpeg and" \
+    "bare-decode write nothing)."
   echo
   echo "| recording | ours | ffmpeg | ours/ffmpeg | ffmpeg with our library | ours/that | bare library | ours/bare | CPU ours/bare |"
   echo "|---|---|---|---|---|---|---|---|---|"
