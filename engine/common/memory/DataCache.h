@@ -16,6 +16,10 @@ namespace Veradin {
 // destructor run while no other thread uses the pool; acquire(), release(),
 // disable() and enable() may run on any thread.
 //
+// A producer that found the pool empty is woken once half of it is free
+// again, so that it fills several objects per wake-up rather than trading
+// places with the consumer for each one.
+//
 // Lock order: the pool's lock is a leaf; callers may hold their own locks
 // (a decoder stream's state lock) when they call in.
 template <class T> class DataCache {
@@ -68,7 +72,9 @@ public:
             return false;
         }
         while (free_.count() == 0) {
+            ++waiters_;
             condition_.wait(lock_);
+            --waiters_;
             if (disabled_) {
                 return false;
             }
@@ -77,10 +83,13 @@ public:
         return true;
     }
 
+    // Gives an object back; a waiter is woken once half the pool is free.
     void release(T* object) {
         LockGuard guard(lock_);
         free_.push(object);
-        condition_.wakeAll();
+        if (waiters_ != 0 && 2 * free_.count() >= total_) {
+            condition_.wakeAll();
+        }
     }
 
     // Releases every waiter and refuses new ones.
@@ -116,6 +125,7 @@ private:
     Allocator* allocator_;
     GrowableArray<T*> free_;
     uint32_t total_ = 0;
+    uint32_t waiters_ = 0;
     bool disabled_ = true;
 };
 
