@@ -1,0 +1,104 @@
+#include "ApplicationStartup.h"
+
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QIcon>
+#include <QLoggingCategory>
+#include <QMessageBox>
+#include <QQmlApplicationEngine>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QScopedPointer>
+#include <QStandardPaths>
+#include <QtQml>
+
+#include "MessageHandler.h"
+#include "StartupConfig.h"
+#include "annotations/Annotation.h"
+#include "player/EngineLibrary.h"
+#include "player/Player.h"
+
+namespace {
+
+const char* const kVersion = "3.1.1.62";
+
+QByteArray engineLogPath() {
+    const QString directory =
+        QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
+    if (directory.isEmpty() || !QDir().mkpath(directory)) {
+        return QByteArray();
+    }
+    return QDir(directory).absoluteFilePath(QStringLiteral("VeradinPlayer.log")).toUtf8();
+}
+
+void showStartupError(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Błąd aplikacji"), text,
+                    QMessageBox::Close);
+    box.exec();
+}
+
+} // namespace
+
+void ApplicationStartup::setAttributes() {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+    QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
+}
+
+int ApplicationStartup::run(QApplication& application) {
+    // Resources live in the core library, which is linked statically.
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(qml);
+
+    application.setApplicationName(QStringLiteral("Veradin-Player"));
+    application.setOrganizationName(QStringLiteral("Veradin"));
+    application.setOrganizationDomain(QStringLiteral("veradin.pl"));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/veradin-player.png")));
+    QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
+    MessageHandler::install();
+
+    const int initialized = m_engine.initialize(engineLogPath());
+    if (initialized != 0) {
+        qDebug() << m_engine.codeString(initialized);
+        return 1;
+    }
+    const int result = runQml();
+    m_engine.shutdown();
+    return result;
+}
+
+int ApplicationStartup::runQml() {
+    QT_WARNING_PUSH
+    QT_WARNING_DISABLE_DEPRECATED
+    qsrand(static_cast<uint>(QDateTime::currentSecsSinceEpoch()));
+    QT_WARNING_POP
+    qmlRegisterType<Player>("Veradin", 1, 0, "Player");
+    qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
+                                           QStringLiteral("This type is only for enums!"));
+
+    QQmlApplicationEngine engine;
+    QQmlComponent component(&engine);
+
+    const StartupConfig config;
+    if (!config.isValid()) {
+        showStartupError(QStringLiteral("Błąd odczytu pliku konfiguracji: config.ini"));
+        return 1;
+    }
+    QQmlContext* context = engine.rootContext();
+    context->setContextProperty(QStringLiteral("phraseMaxLengthVar"), config.phraseMaxLength());
+    context->setContextProperty(QStringLiteral("vdnVersion"), QString::fromLatin1(kVersion));
+    context->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
+
+    component.loadUrl(QUrl(QStringLiteral("qrc:/qml/main.qml")));
+    if (!component.isReady()) {
+        showStartupError(component.errorString());
+        return 1;
+    }
+    QScopedPointer<QObject> root(component.create());
+    if (root.isNull()) {
+        showStartupError(component.errorString());
+        return 1;
+    }
+    return QCoreApplication::exec();
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+class EngineLibrary;
+class QApplication;
+
+// The program's start-up and shutdown around its window: identity, log,
+// engine library, QML engine, event loop. Runs on the thread that entered the
+// process; the engine library is initialised once before any QML exists and
+// shut down once after the window is gone.
+class ApplicationStartup {
+public:
+    // Application attributes; must run before the QApplication exists.
+    static void setAttributes();
+
+    explicit ApplicationStartup(EngineLibrary& engine) : m_engine(engine) {}
+
+    // Sets the application's identity and log, initialises the engine, shows
+    // the main window and runs the event loop. Returns the loop's result, or 1
+    // after a start-up failure (shown in a message box once the engine runs).
+    int run(QApplication& application);
+
+private:
+    int runQml();
+
+    EngineLibrary& m_engine;
+};

@@ -1,0 +1,3 @@
+#include "annotations/Annotation.h"
+
+Annotation::Annotation(QObject* parent) : QObject(parent) {}

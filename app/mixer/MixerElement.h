@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+// One audio channel of the open recording: the engine's channel index, its
+// name and the volume the user set. Lives on the user-interface thread; owned
+// by the Mixer.
+class MixerElement : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(int index READ index NOTIFY indexChanged)
+    Q_PROPERTY(double value READ value WRITE setValue NOTIFY valueChanged)
+    Q_PROPERTY(QString name READ name NOTIFY nameChanged)
+
+public:
+    MixerElement(int index, const QString& name, QObject* parent = nullptr);
+
+    int index() const { return m_index; }
+    double value() const { return m_value; }
+    QString name() const { return m_name; }
+
+    // Emits valueChanged() only for a value that differs (NaN always differs).
+    void setValue(double value);
+
+Q_SIGNALS:
+    // Declared for QML; index and name never change.
+    void indexChanged();
+    void valueChanged();
+    void nameChanged();
+
+private:
+    const int m_index;
+    double m_value = 1.0;
+    const QString m_name;
+};
