@@ -21,6 +21,18 @@ packages=(
   mpv time
   # a sound device for tests on machines without a sound card
   alsa-utils libasound2-plugins pulseaudio
+  # the desktop program: Qt 5 and the QML modules its views import
+  qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev
+  qtdeclarative5-dev-tools libqt5svg5
+  qml-module-qtquick2 qml-module-qtquick-window2 qml-module-qtquick-layouts
+  qml-module-qtquick-controls2 qml-module-qtquick-templates2 qml-module-qtquick-controls
+  qml-module-qtmultimedia qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets
+  qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
+  qml-module-qtgraphicaleffects qml-module-qtqml-models2 qml-module-qttest
+  # its icons rendered at build time, and its tests and screenshots in a
+  # virtual display with software OpenGL
+  librsvg2-bin libgl1-mesa-dri xvfb xauth xdotool imagemagick poppler-utils
+  fonts-dejavu-core
 )
 
 missing=()
