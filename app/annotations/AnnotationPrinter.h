@@ -1,11 +1,19 @@
 #pragma once
 
 #include <QList>
-#include <QObject>
 #include <QString>
 
-// Writes the annotation list to a PDF file. (Interface placeholder.)
+class QObject;
+
+// Prints the annotation list as an HTML table (time, text, protocol flag) on
+// an A4 PDF. Stateless; needs a QGuiApplication (fonts) and runs on its
+// thread. The entries are read, not owned.
 class AnnotationPrinter {
 public:
-    void print(const QString&, const QList<QObject*>&) {}
+    // The table for `entries` (Annotation objects, in list order); every
+    // entry's text is escaped, so markup prints as visible characters.
+    static QString html(const QList<QObject*>& entries);
+    // Writes the PDF to `path`; an unwritable path gives no file and no
+    // report.
+    void print(const QString& path, const QList<QObject*>& entries);
 };

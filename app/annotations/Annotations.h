@@ -5,11 +5,23 @@
 #include <QString>
 #include <QStringList>
 
+class Annotation;
+class Filter;
 class Player;
+class QFile;
+class Transcript;
 
-// The annotation and transcript files of the open recording and their merged
-// entry list. Lives on the user-interface thread; owned by the Player.
-// (Interface placeholder until the annotation files are read and written.)
+// The annotation and transcript files of the open recording, one Filter per
+// file, and the merged list of all their entries in time order, which the
+// panel shows and the PDF export prints. System files (the recording's
+// companions) and transcripts are read-only; custom files (created or opened
+// by the user) take added, edited and removed notes and can be closed one by
+// one. Failures the user must see are reported through the three failure
+// signals; after a failure the lists are as they were.
+//
+// Thread: everything runs on the user-interface thread. Ownership: the
+// manager owns the file objects, the entries and the filters; the lists it
+// hands out are copies. The Player owns the manager and outlives it.
 class Annotations : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> filterNames READ filterNames NOTIFY filterNamesChanged)
@@ -19,19 +31,40 @@ class Annotations : public QObject {
                    customAnnotationFilesModelChanged)
 
 public:
+    // The player is the QObject parent; its phraseMaxLength is read at every
+    // ordering and its playbackPositionChanged drives the transcript entries.
     explicit Annotations(Player* player);
+    ~Annotations() override;
 
-    QList<QObject*> filterNames() const { return {}; }
-    QList<QObject*> annotationsModel() const { return {}; }
-    QStringList customAnnotationFilesModel() const { return {}; }
+    QList<QObject*> filterNames() const;
+    QList<QObject*> annotationsModel() const;
+    QStringList customAnnotationFilesModel() const { return m_customFileNames; }
 
-    void clear() {}
-    void addAnnotation(qint64, const QString&, int) {}
-    void createAnnotationFile(const QString&) {}
+    // Closes every file and deletes every entry and filter; the time shift
+    // stays.
+    void clear();
+    // Adds a note at `timestamp` cut to whole seconds to the custom file at
+    // `fileIndex`; a note of that file at the same time is refused.
+    void addAnnotation(qint64 timestamp, const QString& text, int fileIndex);
+    // Creates (or empties) the file and opens it as a custom file.
+    void createAnnotationFile(const QString& path);
+    // Reads an annotation file as a custom (editable) or system file.
     void openAnnotationFile(const QString& path, bool custom);
-    void openTranscriptFile(const QString&) {}
-    void closeAnnotationFile(int) {}
-    void removeAnnotation(int) {}
+    void openTranscriptFile(const QString& path);
+    // Closes the custom file at `index` with its entries.
+    void closeAnnotationFile(int index);
+    // Removes the entry at `index` of the merged list, from its file too when
+    // it is a custom entry; an entry its file still holds after a failed save
+    // stays.
+    void removeAnnotation(int index);
+
+public Q_SLOTS:
+    // Shifts every entry by `seconds`; new entries get the same shift.
+    void timeDelta(int seconds);
+    // Sets the hidden flag of every entry of the file named `fileName`.
+    void setHidden(const QString& fileName, bool hidden);
+    // The hidden flag of the filter of the custom file at `index`.
+    bool isHiddenFile(int index);
 
 Q_SIGNALS:
     void annotationsModelChanged();
@@ -40,6 +73,27 @@ Q_SIGNALS:
     void addAnnotationFailed(const QString& message = QString());
     void createAnnotationFileFailed(const QString& message = QString());
     void loadAnnotationsFailed(const QString& message = QString());
-    // Placeholder: the paths asked to open, until files are read.
-    void openRequested(const QString& path, bool custom);
+
+private:
+    QFile* customFileAt(int index) const;
+    QColor colorOf(const QFile& file) const;
+    bool isDuplicate(const Annotation& entry) const;
+    void connectToPosition(Transcript* transcript);
+    // Splits `entry` at `atMs` (phrase time); the piece, if any, is connected
+    // and shifted and hidden like the entry. The caller places it.
+    Transcript* cut(Transcript& entry, qint64 atMs, bool newIdentity);
+    void order();
+    void splitLongEntries();
+    void splitAtAnnotations();
+    void rejoin();
+    void appendFilter(Filter* filter);
+
+    int m_timeShift = 0;
+    Player* m_player;
+    QList<Annotation*> m_entries;
+    QStringList m_customFileNames;
+    QList<QFile*> m_customFiles;
+    QList<QFile*> m_systemFiles;
+    QList<QFile*> m_transcriptFiles;
+    QList<Filter*> m_filters;
 };

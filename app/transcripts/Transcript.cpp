@@ -1,0 +1,128 @@
+#include "transcripts/Transcript.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr qint64 kLastPhraseMs = 2000;
+
+bool earlier(const Transcript::Phrase& a, const Transcript::Phrase& b) {
+    return a.time < b.time;
+}
+
+} // namespace
+
+Transcript::Transcript(QObject* parent)
+    : Annotation(TYPE_TRANSCRIPT, parent), m_uuid(QUuid::createUuid()) {}
+
+Transcript::Transcript(const QList<Phrase>& phrases, const Transcript& source, bool newIdentity,
+                       QObject* parent)
+    : Annotation(TYPE_TRANSCRIPT, parent), m_function(source.m_function), m_role(source.m_role),
+      m_personName(source.m_personName), m_personSurname(source.m_personSurname),
+      m_uuid(newIdentity ? QUuid::createUuid() : source.m_uuid), m_phrases(phrases) {
+    setFile(source.file());
+    setColor(source.color());
+    phrasesChanged();
+    setRawTime(m_startTime);
+}
+
+void Transcript::setFunction(const QString& text) {
+    m_function = text;
+}
+
+void Transcript::setRole(const QString& text) {
+    m_role = text;
+}
+
+void Transcript::setPersonName(const QString& text) {
+    m_personName = text;
+}
+
+void Transcript::setPersonSurname(const QString& text) {
+    m_personSurname = text;
+}
+
+void Transcript::addPhrase(const Phrase& phrase) {
+    // Inserted after the phrases of the same time: the list stays sorted.
+    m_phrases.insert(std::upper_bound(m_phrases.begin(), m_phrases.end(), phrase, earlier), phrase);
+    phrasesChanged();
+}
+
+Transcript* Transcript::split(qint64 atMs, bool newIdentity) {
+    if (m_phrases.size() <= 1) {
+        return nullptr;
+    }
+    // The first phrase at or after atMs begins the piece.
+    const auto first =
+        std::lower_bound(m_phrases.begin(), m_phrases.end(), Phrase{QString(), atMs}, earlier);
+    if (first == m_phrases.begin() || first == m_phrases.end()) {
+        return nullptr;
+    }
+    const int at = static_cast<int>(first - m_phrases.begin());
+    const QList<Phrase> moved = m_phrases.mid(at);
+    m_phrases.erase(m_phrases.begin() + at, m_phrases.end());
+    phrasesChanged();
+    return new Transcript(moved, *this, newIdentity);
+}
+
+void Transcript::mergeFrom(const Transcript& other) {
+    m_phrases.append(other.m_phrases);
+    std::stable_sort(m_phrases.begin(), m_phrases.end(), earlier);
+    phrasesChanged();
+}
+
+void Transcript::phrasesChanged() {
+    if (m_phrases.isEmpty()) {
+        m_startTime = 0;
+        m_endTime = 0;
+    } else {
+        m_startTime = m_phrases.first().time;
+        m_endTime = m_phrases.last().time + kLastPhraseMs;
+    }
+    m_current = -1;
+    storeText(build(-1, true));
+}
+
+QString Transcript::build(int current, bool escaped) const {
+    const auto source = [escaped](const QString& text) {
+        return escaped ? text.toHtmlEscaped() : text;
+    };
+    QString text = source(m_role) + QLatin1String(": ") + source(m_personName) + QLatin1Char(' ') +
+                   source(m_personSurname) + QLatin1String("<br>");
+    for (int i = 0; i < m_phrases.size(); ++i) {
+        if (i == current) {
+            text +=
+                QLatin1String("<u><b>") + source(m_phrases.at(i).text) + QLatin1String("</b></u> ");
+        } else {
+            text += source(m_phrases.at(i).text) + QLatin1Char(' ');
+        }
+    }
+    return text;
+}
+
+QString Transcript::plainText() const {
+    QString text = m_role + QLatin1String(": ") + m_personName + QLatin1Char(' ') + m_personSurname;
+    for (const Phrase& phrase : m_phrases) {
+        text += QLatin1Char(' ') + phrase.text;
+    }
+    return oneLine(text);
+}
+
+QString Transcript::printedText() const {
+    return build(m_current, false);
+}
+
+void Transcript::timeChanged(qlonglong time) {
+    if (m_startTime <= time && time <= m_endTime) {
+        m_highlighted = true;
+        // The last phrase at or before the position; the first when none is.
+        const auto after =
+            std::upper_bound(m_phrases.begin(), m_phrases.end(), Phrase{QString(), time}, earlier);
+        m_current = std::max(0, static_cast<int>(after - m_phrases.begin()) - 1);
+        storeText(build(m_current, true));
+    } else if (m_highlighted) {
+        m_highlighted = false;
+        m_current = -1;
+        storeText(build(-1, true));
+    }
+}
