@@ -46,15 +46,31 @@ void ApplicationStartup::setAttributes() {
     QCoreApplication::setAttribute(Qt::AA_DisableShaderDiskCache);
 }
 
+void ApplicationStartup::setIdentity(QApplication& application) {
+    application.setApplicationName(QStringLiteral("Veradin-Player"));
+    application.setOrganizationName(QStringLiteral("Veradin"));
+    application.setOrganizationDomain(QStringLiteral("veradin.pl"));
+    application.setWindowIcon(QIcon(QStringLiteral(":/icons/veradin-player.png")));
+}
+
+void ApplicationStartup::registerQmlTypes() {
+    qmlRegisterType<Player>("Veradin", 1, 0, "Player");
+    qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
+                                           QStringLiteral("This type is only for enums!"));
+}
+
+void ApplicationStartup::setContextProperties(QQmlContext* context, int phraseMaxLength) {
+    context->setContextProperty(QStringLiteral("phraseMaxLengthVar"), phraseMaxLength);
+    context->setContextProperty(QStringLiteral("vdnVersion"), QString::fromLatin1(kVersion));
+    context->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
+}
+
 int ApplicationStartup::run(QApplication& application) {
     // Resources live in the core library, which is linked statically.
     Q_INIT_RESOURCE(resources);
     Q_INIT_RESOURCE(qml);
 
-    application.setApplicationName(QStringLiteral("Veradin-Player"));
-    application.setOrganizationName(QStringLiteral("Veradin"));
-    application.setOrganizationDomain(QStringLiteral("veradin.pl"));
-    application.setWindowIcon(QIcon(QStringLiteral(":/icons/veradin-player.png")));
+    setIdentity(application);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
     MessageHandler::install();
 
@@ -73,9 +89,7 @@ int ApplicationStartup::runQml() {
     QT_WARNING_DISABLE_DEPRECATED
     qsrand(static_cast<uint>(QDateTime::currentSecsSinceEpoch()));
     QT_WARNING_POP
-    qmlRegisterType<Player>("Veradin", 1, 0, "Player");
-    qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
-                                           QStringLiteral("This type is only for enums!"));
+    registerQmlTypes();
 
     QQmlApplicationEngine engine;
     QQmlComponent component(&engine);
@@ -85,10 +99,7 @@ int ApplicationStartup::runQml() {
         showStartupError(QStringLiteral("Błąd odczytu pliku konfiguracji: config.ini"));
         return 1;
     }
-    QQmlContext* context = engine.rootContext();
-    context->setContextProperty(QStringLiteral("phraseMaxLengthVar"), config.phraseMaxLength());
-    context->setContextProperty(QStringLiteral("vdnVersion"), QString::fromLatin1(kVersion));
-    context->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
+    setContextProperties(engine.rootContext(), config.phraseMaxLength());
 
     component.loadUrl(QUrl(QStringLiteral("qrc:/qml/main.qml")));
     if (!component.isReady()) {

@@ -2,6 +2,7 @@
 
 class EngineLibrary;
 class QApplication;
+class QQmlContext;
 
 // The program's start-up and shutdown around its window: identity, log,
 // engine library, QML engine, event loop. Runs on the thread that entered the
@@ -13,6 +14,15 @@ public:
     static void setAttributes();
 
     explicit ApplicationStartup(EngineLibrary& engine) : m_engine(engine) {}
+
+    // The name, organisation and icon; they decide where per-user settings live.
+    static void setIdentity(QApplication& application);
+
+    // The types of module Veradin 1.0; once per process, before any QML loads.
+    static void registerQmlTypes();
+
+    // The values the QML documents read from the root context.
+    static void setContextProperties(QQmlContext* context, int phraseMaxLength);
 
     // Sets the application's identity and log, initialises the engine, shows
     // the main window and runs the event loop. Returns the loop's result, or 1

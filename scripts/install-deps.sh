@@ -42,12 +42,18 @@ for p in "${packages[@]}"; do
   fi
 done
 
-if [ "${#missing[@]}" -eq 0 ]; then
-  exit 0
+if [ "${#missing[@]}" -gt 0 ]; then
+  SUDO=""
+  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+  export DEBIAN_FRONTEND=noninteractive
+  $SUDO apt-get update -q
+  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
 
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-export DEBIAN_FRONTEND=noninteractive
-$SUDO apt-get update -q
-$SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
+# The desktop program's button icons: Material Design glyphs from npm at the
+# versions pinned in the lock file (node and npm come with the machine).
+icons="$(dirname "$0")/../app/resources/icons"
+if [ ! -f "${icons}/node_modules/.package-lock.json" ] ||
+  [ "${icons}/package-lock.json" -nt "${icons}/node_modules/.package-lock.json" ]; then
+  (cd "${icons}" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -1,0 +1,100 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.3
+import Veradin 1.0 as Veradin
+
+// One entry of the annotation list; a hidden entry takes no space.
+Item {
+    id: root
+
+    // The Annotation shown and its index in the list.
+    property var entry
+    property int entryIndex: -1
+    property var player: null
+    property var editDialog: null
+
+    implicitHeight: entry.hidden ? 0 : content.implicitHeight + 6
+    clip: true
+
+    Rectangle {
+        anchors.fill: parent
+        anchors.margins: 1
+        color: root.entry.color
+        border.color: "black"
+        border.width: 1
+    }
+
+    RowLayout {
+        id: content
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.verticalCenter: parent.verticalCenter
+        anchors.leftMargin: 5
+        anchors.rightMargin: 5
+        spacing: 10
+
+        Column {
+            Layout.alignment: Qt.AlignVCenter
+
+            Label {
+                text: root.entry.timeString.substring(0, 8)
+                elide: Text.ElideRight
+            }
+
+            Label {
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: root.entry.protocol
+                text: "(protokół)"
+            }
+        }
+
+        Label {
+            objectName: "entryText"
+            Layout.fillWidth: true
+            text: root.entry.text
+            wrapMode: Text.Wrap
+            // Only a transcript entry's text is markup (speaker line, phrases);
+            // a note is shown exactly as written.
+            textFormat: root.entry.type === Veradin.Annotation.TYPE_TRANSCRIPT ? Text.StyledText
+                                                                               : Text.PlainText
+        }
+
+        IconButton {
+            objectName: "editButton"
+            size: 30
+            iconName: "edit"
+            toolTipText: "Edytuj"
+            visible: root.entry.custom
+            onClicked: {
+                root.editDialog.text = root.entry.text
+                editLink.target = root.editDialog
+                root.editDialog.open()
+            }
+        }
+
+        IconButton {
+            objectName: "jumpButton"
+            size: 30
+            iconName: "play_arrow"
+            toolTipText: "Przeskocz od momentu"
+            onClicked: root.player.seek(root.entry.timeValue)
+        }
+    }
+
+    // Joins this row to the edit dialog while the dialog is open for it.
+    Connections {
+        id: editLink
+        target: null
+        ignoreUnknownSignals: true
+
+        function onAccepted() {
+            root.entry.text = root.editDialog.text
+        }
+        function onRemoved() {
+            root.player.removeAnnotation(root.entryIndex)
+        }
+        function onClosed() {
+            editLink.target = null
+        }
+    }
+}

@@ -1,0 +1,201 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.3
+import Veradin 1.0 as Veradin
+
+// The annotation panel: the merged list, the custom files and their buttons.
+Rectangle {
+    id: root
+
+    property var player: null
+    property var editDialog: null
+    readonly property alias list: list
+    readonly property alias fileBox: fileBox
+
+    signal addRequested(int fileIndex)
+    signal filterRequested
+    signal openAnnotationsRequested
+    signal createAnnotationsRequested
+    signal openTranscriptRequested
+
+    // After the next change of the list, bring its first new entry into view.
+    function showNextNewEntry() {
+        list.showNewEntry = true
+    }
+
+    // A new list replaces every row: keep the scroll position across it.
+    function reloadList() {
+        var previous = list.entries
+        var keptY = list.contentY
+        list.entries = player.annotations.annotationsModel
+        list.forceLayout()
+        list.contentY = Math.max(0, Math.min(keptY, list.contentHeight - list.height))
+        if (list.showNewEntry) {
+            list.showNewEntry = false
+            var known = new Set(previous)
+            for (var i = 0; i < list.entries.length; ++i) {
+                if (!known.has(list.entries[i])) {
+                    list.positionViewAtIndex(i, ListView.Contain)
+                    break
+                }
+            }
+        }
+    }
+
+    implicitWidth: 550
+    color: "transparent"
+
+    Connections {
+        target: root.player.annotations
+        function onAnnotationsModelChanged() {
+            root.reloadList()
+        }
+    }
+
+    ColumnLayout {
+        anchors.fill: parent
+        anchors.margins: 3
+        spacing: 5
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Lista adnotacji:"
+        }
+
+        PlainListView {
+            id: list
+            objectName: "annotationList"
+
+            property bool showNewEntry: false
+            property var entries: []
+
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            model: entries
+            Component.onCompleted: entries = root.player.annotations.annotationsModel
+
+            delegate: AnnotationDelegate {
+                width: ListView.view.width
+                entry: modelData
+                entryIndex: index
+                player: root.player
+                editDialog: root.editDialog
+            }
+        }
+
+        SimpleFrame {
+            Layout.fillWidth: true
+
+            ColumnLayout {
+                anchors.fill: parent
+
+                ComboBox {
+                    id: fileBox
+                    objectName: "customFileBox"
+                    Layout.fillWidth: true
+                    model: root.player.annotations.customAnnotationFilesModel
+                    enabled: count > 0
+
+                    contentItem: Label {
+                        leftPadding: 12
+                        rightPadding: fileBox.indicator.width + 12
+                        text: fileBox.displayText
+                        elide: Text.ElideLeft
+                        verticalAlignment: Text.AlignVCenter
+                    }
+
+                    FontMetrics {
+                        id: metrics
+                        font: fileBox.font
+                    }
+
+                    // Width of the widest entry: its text and the entry's side padding.
+                    function widestItem() {
+                        var widest = 0
+                        for (var i = 0; i < count; ++i)
+                            widest = Math.max(widest, metrics.advanceWidth(textAt(i)) + 32)
+                        return widest
+                    }
+
+                    popup.x: fileBox.width - popup.width
+                    popup.y: fileBox.height
+                    popup.width: Math.max(fileBox.width, widestItem() + 24)
+                    popup.topMargin: 3
+                    popup.bottomMargin: 3
+                    popup.height: Math.min(ApplicationWindow.window ? ApplicationWindow.window.height - 6 : 0,
+                                           popup.contentItem.implicitHeight + 30)
+                }
+
+                RowLayout {
+                    Layout.fillWidth: true
+
+                    IconButton {
+                        objectName: "addButton"
+                        Layout.fillWidth: true
+                        iconName: "add_box"
+                        text: "Dodaj adnotacje"
+                        toolTipText: "Dodaj adnotacje do wybranego pliku"
+                        enabled: fileBox.count > 0
+                        onClicked: root.addRequested(fileBox.currentIndex)
+                    }
+
+                    IconButton {
+                        objectName: "filterButton"
+                        Layout.fillWidth: true
+                        iconName: "filter_list"
+                        text: "Filtruj adnotacje"
+                        toolTipText: "Filtruj widoczne adnotacje"
+                        onClicked: root.filterRequested()
+                    }
+
+                    IconButton {
+                        objectName: "closeFileButton"
+                        Layout.fillWidth: true
+                        iconName: "close"
+                        text: "Zamknij plik"
+                        toolTipText: "Zamknij wybrany plik adnotacji"
+                        enabled: fileBox.count > 0
+                        onClicked: root.player.closeAnnotationFile(fileBox.currentIndex)
+                    }
+                }
+            }
+        }
+
+        SimpleFrame {
+            objectName: "fileButtons"
+            Layout.fillWidth: true
+            enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
+
+            RowLayout {
+                anchors.fill: parent
+
+                IconButton {
+                    objectName: "openAnnotationsButton"
+                    Layout.fillWidth: true
+                    iconName: "file_document"
+                    text: "Otwórz adnotacje"
+                    toolTipText: "Otwórz plik z adnotacjami"
+                    onClicked: root.openAnnotationsRequested()
+                }
+
+                IconButton {
+                    objectName: "createAnnotationsButton"
+                    Layout.fillWidth: true
+                    iconName: "file_plus"
+                    text: "Stwórz adnotacje"
+                    toolTipText: "Utwórz nowy plik adnotacji"
+                    onClicked: root.createAnnotationsRequested()
+                }
+
+                IconButton {
+                    objectName: "openTranscriptButton"
+                    Layout.fillWidth: true
+                    iconName: "file_xml"
+                    text: "Otwórz transkrypcję"
+                    toolTipText: "Otwórz plik z transkrypcją"
+                    onClicked: root.openTranscriptRequested()
+                }
+            }
+        }
+    }
+}

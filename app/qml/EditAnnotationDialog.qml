@@ -1,0 +1,82 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.3
+
+// Accepting emits accepted(); confirmed removal emits removed() and closes.
+ModalDialog {
+    id: root
+
+    property alias text: area.text
+    readonly property alias confirmation: confirmation
+
+    signal removed
+
+    padding: 25
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 20
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Edycja adnotacji"
+            font.bold: true
+        }
+
+        NoteTextArea {
+            id: area
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+        }
+
+        RowLayout {
+            Layout.alignment: Qt.AlignHCenter
+            spacing: 10
+
+            Button {
+                objectName: "removeButton"
+                text: "Usuń adnotacje"
+                onClicked: confirmation.open()
+            }
+
+            Button {
+                objectName: "acceptButton"
+                text: "Akceptuj"
+                onClicked: root.accept()
+            }
+
+            Button {
+                objectName: "cancelButton"
+                text: "Anuluj"
+                onClicked: root.close()
+            }
+        }
+    }
+
+    ModalDialog {
+        id: confirmation
+
+        title: "Czy na pewno chcesz usunąć adnotacje?"
+
+        RowLayout {
+            anchors.horizontalCenter: parent.horizontalCenter
+            spacing: 10
+
+            Button {
+                objectName: "confirmRemoveButton"
+                text: "Usuń"
+                onClicked: {
+                    root.removed()
+                    confirmation.close()
+                    root.close()
+                }
+            }
+
+            Button {
+                objectName: "confirmCancelButton"
+                text: "Anuluj"
+                onClicked: confirmation.close()
+            }
+        }
+    }
+}

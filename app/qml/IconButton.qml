@@ -1,0 +1,54 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.3
+
+// A button with a white glyph and, when it has a text, a label beside it.
+Button {
+    id: control
+
+    // Glyph name: the resource "qrc:/img/ic_<iconName>_white_48px.svg".
+    property string iconName
+    property string toolTipText
+    property int size: 40
+
+    hoverEnabled: true
+    implicitHeight: size
+    implicitWidth: Math.max(size, contentItem.implicitWidth + leftPadding + rightPadding)
+    topInset: 0
+    bottomInset: 0
+    padding: text === "" ? 0 : 8
+
+    contentItem: Item {
+        implicitWidth: content.implicitWidth
+        implicitHeight: content.implicitHeight
+
+        Row {
+            id: content
+            anchors.centerIn: parent
+            spacing: 5
+
+            Image {
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/img/ic_" + control.iconName + "_white_48px.svg"
+                sourceSize: Qt.size(24, 24)
+                fillMode: Image.PreserveAspectFit
+                opacity: control.enabled ? 1.0 : 0.6
+            }
+
+            Label {
+                anchors.verticalCenter: parent.verticalCenter
+                visible: control.text !== ""
+                text: control.text
+                font: control.font
+                opacity: control.enabled ? 1.0 : 0.6
+            }
+        }
+    }
+
+    ToolTip {
+        parent: control
+        y: control.height + 10
+        delay: 400
+        text: control.toolTipText
+        visible: control.hovered && control.toolTipText !== ""
+    }
+}

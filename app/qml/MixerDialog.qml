@@ -1,0 +1,49 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.3
+
+ModalDialog {
+    id: root
+
+    // The Mixer of the Player.
+    property var mixer: null
+
+    padding: 25
+    width: Math.min(implicitWidth, parent.width - 10)
+    height: parent.height - 10
+
+    onClosed: channels.positionViewAtBeginning()
+
+    ColumnLayout {
+        anchors.fill: parent
+        spacing: 20
+
+        Label {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Głośność kanałów"
+        }
+
+        PlainListView {
+            id: channels
+            objectName: "channelList"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            Layout.preferredWidth: 600
+            Layout.preferredHeight: 400
+            Layout.minimumWidth: 500
+            Layout.minimumHeight: 100
+            model: root.mixer ? root.mixer.model : []
+
+            delegate: MixerChannelRow {
+                width: ListView.view.width
+                element: modelData
+            }
+        }
+
+        Button {
+            Layout.alignment: Qt.AlignHCenter
+            text: "Zamknij"
+            onClicked: root.close()
+        }
+    }
+}

@@ -1,0 +1,162 @@
+import QtQuick 2.10
+import QtQuick.Controls 2.3
+import QtQuick.Layouts 1.3
+import Veradin 1.0 as Veradin
+
+// The transport bar. What it shows follows the Player's reports, not the clicks.
+ColumnLayout {
+    id: root
+
+    property var player: null
+    readonly property alias positionSlider: positionSlider
+    readonly property alias speedBox: speedBox
+    readonly property alias playPauseButton: playPauseButton
+    readonly property alias volume: volume
+    readonly property bool playing: player.playbackState === Veradin.Player.STATE_PLAYING
+
+    signal openRecordingRequested
+    signal mixerRequested
+
+    spacing: 3
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        Slider {
+            id: positionSlider
+            objectName: "positionSlider"
+
+            // The value under the user's finger while the slider is held.
+            property real heldValue: 0
+
+            Layout.fillWidth: true
+            padding: 0
+            hoverEnabled: true
+            from: root.player.playbackStart
+            to: root.player.playbackDuration
+            onMoved: heldValue = value
+            onPressedChanged: {
+                if (pressed)
+                    heldValue = value
+                else
+                    root.player.seek(Math.round(heldValue))
+            }
+
+            // The player's updates wait while the handle is held.
+            Binding {
+                target: positionSlider
+                property: "value"
+                value: root.player.playbackPosition
+                when: !positionSlider.pressed
+            }
+
+            ToolTip {
+                parent: positionSlider.handle
+                visible: positionSlider.hovered
+                text: root.player.doubleToTimeString(positionSlider.position)
+            }
+        }
+
+        Label {
+            objectName: "timeLabel"
+            text: root.player.playbackPositionString + "/" + root.player.playbackEndString
+        }
+    }
+
+    RowLayout {
+        Layout.fillWidth: true
+
+        SimpleFrame {
+            IconButton {
+                objectName: "openRecordingButton"
+                iconName: "file_video"
+                text: "Otwórz nagranie"
+                toolTipText: "Otwórz plik z nagraniem"
+                onClicked: root.openRecordingRequested()
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        SimpleFrame {
+            RowLayout {
+                IconButton {
+                    objectName: "rewindButton"
+                    iconName: "fast_rewind"
+                    toolTipText: "Przewiń w tył"
+                    onClicked: root.player.rewind()
+                }
+
+                IconButton {
+                    objectName: "stopButton"
+                    iconName: "stop"
+                    toolTipText: "Zatrzymaj nagranie"
+                    onClicked: root.player.stop()
+                }
+
+                IconButton {
+                    id: playPauseButton
+                    objectName: "playPauseButton"
+                    iconName: root.playing ? "pause" : "play_arrow"
+                    toolTipText: root.playing ? "Pauza" : "Wznów nagranie"
+                    onClicked: root.playing ? root.player.pause() : root.player.play()
+                }
+
+                IconButton {
+                    objectName: "forwardButton"
+                    iconName: "fast_forward"
+                    toolTipText: "Przewiń do przodu"
+                    onClicked: root.player.ffw()
+                }
+
+                ComboBox {
+                    id: speedBox
+                    objectName: "speedBox"
+                    Layout.preferredWidth: 85
+                    hoverEnabled: true
+                    model: ["x0.5", "x1", "x2"]
+                    currentIndex: root.player.playbackSpeed
+                    enabled: root.playing
+                    onActivated: {
+                        root.player.setSpeed(index)
+                        // Show the speed the engine reports, not the pick.
+                        currentIndex = Qt.binding(function () {
+                            return root.player.playbackSpeed
+                        })
+                    }
+
+                    ToolTip {
+                        parent: speedBox
+                        y: speedBox.height + 10
+                        delay: 400
+                        text: "Wybierz szybkość odtwarzania"
+                        visible: speedBox.hovered
+                    }
+                }
+            }
+        }
+
+        Item {
+            Layout.fillWidth: true
+        }
+
+        SimpleFrame {
+            RowLayout {
+                VolumeControl {
+                    id: volume
+                    objectName: "masterVolume"
+                    onPositionChanged: root.player.setMasterVolume(position)
+                }
+
+                IconButton {
+                    objectName: "mixerButton"
+                    iconName: "tune"
+                    toolTipText: "Otwórz mikser głośności"
+                    onClicked: root.mixerRequested()
+                }
+            }
+        }
+    }
+}

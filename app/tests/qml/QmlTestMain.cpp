@@ -1,0 +1,54 @@
+// The window tests: Qt Quick Test over the program's own QML documents, types
+// and engine, in a widgets application as the program runs.
+#include <QApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest>
+
+#include "ApplicationStartup.h"
+#include "TestSupport.h"
+#include "player/VeradinEngineLibrary.h"
+
+namespace {
+
+class Setup : public QObject {
+    Q_OBJECT
+
+public:
+    explicit Setup(TestSupport* support) : m_support(support) {}
+
+public Q_SLOTS:
+    void qmlEngineAvailable(QQmlEngine* engine) {
+        ApplicationStartup::setContextProperties(engine->rootContext(), 0);
+        engine->rootContext()->setContextProperty(QStringLiteral("support"), m_support);
+    }
+
+private:
+    TestSupport* m_support;
+};
+
+} // namespace
+
+int main(int argc, char* argv[]) {
+    Q_INIT_RESOURCE(resources);
+    Q_INIT_RESOURCE(qml);
+    ApplicationStartup::setAttributes();
+    QApplication application(argc, argv);
+    ApplicationStartup::setIdentity(application);
+
+    VeradinEngineLibrary engine;
+    if (engine.initialize(QByteArray()) != 0) {
+        return 1;
+    }
+    ApplicationStartup::registerQmlTypes();
+    int result = 0;
+    {
+        TestSupport support(QStringLiteral(VERADIN_FIXTURE_DIR));
+        Setup setup(&support);
+        result = quick_test_main_with_setup(argc, argv, "window", nullptr, &setup);
+    }
+    engine.shutdown();
+    return result;
+}
+
+#include "QmlTestMain.moc"

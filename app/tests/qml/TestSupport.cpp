@@ -1,0 +1,59 @@
+#include "TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <veradin_player.h>
+
+#include "EngineVolumeProbe.h"
+
+TestSupport::TestSupport(const QString& fixtureDir, QObject* parent)
+    : QObject(parent), m_fixtureDir(fixtureDir) {}
+
+QString TestSupport::fixture(const QString& name) const {
+    return QDir(m_fixtureDir).absoluteFilePath(name);
+}
+
+QString TestSupport::writeFile(const QString& name, const QString& text) const {
+    const QString path = tempPath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        return QString();
+    }
+    file.write(text.toUtf8());
+    return path;
+}
+
+QString TestSupport::readFile(const QString& path) const {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return QString();
+    }
+    return QString::fromUtf8(file.readAll());
+}
+
+bool TestSupport::exists(const QString& path) const {
+    return QFileInfo::exists(path);
+}
+
+QString TestSupport::tempPath(const QString& name) const {
+    return m_tempDir.filePath(name);
+}
+
+double TestSupport::channelVolume(int channel) const {
+    float volume = -1.0F;
+    if (vdn_audio_channel_volume(EngineVolumeProbe::lastHandle(), static_cast<uint32_t>(channel),
+                                 &volume) != VDN_SUCCESS) {
+        return -1.0;
+    }
+    return volume;
+}
+
+double TestSupport::masterVolume() const {
+    float volume = -1.0F;
+    if (vdn_audio_master_volume(EngineVolumeProbe::lastHandle(), &volume) != VDN_SUCCESS) {
+        return -1.0;
+    }
+    return volume;
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QTemporaryDir>
+
+// What the window tests need beyond QML: fixture paths, small files written
+// for a test, and the volumes the engine itself holds. One instance, created
+// and used on the user-interface thread; QML reaches it as `support`.
+class TestSupport : public QObject {
+    Q_OBJECT
+
+public:
+    explicit TestSupport(const QString& fixtureDir, QObject* parent = nullptr);
+
+    // The path of a generated recording.
+    Q_INVOKABLE QString fixture(const QString& name) const;
+    // Writes a UTF-8 text file into this run's temporary directory and returns
+    // its path; an existing file is replaced.
+    Q_INVOKABLE QString writeFile(const QString& name, const QString& text) const;
+    Q_INVOKABLE QString readFile(const QString& path) const;
+    Q_INVOKABLE bool exists(const QString& path) const;
+    // A path in this run's temporary directory.
+    Q_INVOKABLE QString tempPath(const QString& name) const;
+    // The engine's own channel volume, or -1 when it cannot tell.
+    Q_INVOKABLE double channelVolume(int channel) const;
+    // The engine's master volume, or -1 when it cannot tell.
+    Q_INVOKABLE double masterVolume() const;
+
+private:
+    QString m_fixtureDir;
+    QTemporaryDir m_tempDir;
+};
