@@ -75,12 +75,21 @@ bool AnnotationFile::save(QFileDevice& device, const QDomDocument& document) {
     // Where no temporary file can be made beside it (a directory the user may
     // not write to), the file is written in place as before.
     target.setDirectWriteFallback(true);
-    if (!target.open(QIODevice::WriteOnly)) {
+    // Unbuffered, so that a short write (a full disk, a file size limit) shows
+    // in write()'s count: Qt reports it as no error, and commit() would put
+    // the truncated file in place.
+    if (!target.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         qCritical() << "Unable to write file:" << device.fileName() << target.errorString();
         return false;
     }
     const QByteArray content = document.toString(1).toUtf8();
-    if (target.write(content) != content.size() || !target.commit()) {
+    if (target.write(content) != content.size()) {
+        // Without commit() the temporary file is removed and the file stays.
+        target.cancelWriting();
+        qCritical() << "Unable to write file:" << device.fileName() << "short write";
+        return false;
+    }
+    if (!target.commit()) {
         qCritical() << "Unable to write file:" << device.fileName() << target.errorString();
         return false;
     }

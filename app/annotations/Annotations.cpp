@@ -420,7 +420,16 @@ void Annotations::splitAtAnnotations() {
             // The piece shares the identity, so that it merges back when the
             // annotation goes.
             if (Transcript* piece = cut(*statement, next->rawTime(), false)) {
-                m_entries.insert(i + 2, piece);
+                // After the annotation, and after any further annotations that
+                // come before the piece's first phrase, so the list stays in
+                // time order.
+                int at = i + 2;
+                while (at < m_entries.size() &&
+                       m_entries.at(at)->type() == Annotation::TYPE_ANNOTATION &&
+                       m_entries.at(at)->timeValue() <= piece->timeValue()) {
+                    ++at;
+                }
+                m_entries.insert(at, piece);
             }
         }
     }

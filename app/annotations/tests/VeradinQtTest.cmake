@@ -2,12 +2,15 @@
 # program's core library, run as the CTest test app.<name> with label "app",
 # on the offscreen platform and with its own configuration, data and runtime
 # directories so that no test sees another's or the user's files.
-find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
 find_program(PDFTOTEXT pdftotext REQUIRED)
+set(VERADIN_QT_TEST_SUPPORT_DIR ${CMAKE_CURRENT_LIST_DIR} CACHE INTERNAL "")
 
 function(veradin_qt_test name)
+  # Imported targets are seen only in the directory that finds them.
+  find_package(Qt5 5.15 REQUIRED COMPONENTS Test)
   add_executable(${name} ${ARGN})
   set_target_properties(${name} PROPERTIES AUTOMOC ON)
+  target_include_directories(${name} PRIVATE ${VERADIN_QT_TEST_SUPPORT_DIR})
   target_link_libraries(${name} PRIVATE veradin-gui-core Qt5::Test)
   target_compile_definitions(${name} PRIVATE PDFTOTEXT="${PDFTOTEXT}")
   set(home ${CMAKE_CURRENT_BINARY_DIR}/home/${name})

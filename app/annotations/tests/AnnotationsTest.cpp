@@ -1,0 +1,558 @@
+// The annotation manager over real files: ordering, splits and re-joins,
+// duplicates, the time shift, hiding, closing, every failure signal, round
+// trips of notes, and saves that fail part-way.
+#include <QDir>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <functional>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "EngineTestMain.h"
+#include "TestFiles.h"
+#include "annotations/Annotation.h"
+#include "annotations/Annotations.h"
+#include "annotations/Filter.h"
+#include "player/Player.h"
+#include "transcripts/Transcript.h"
+
+namespace {
+
+const char* const kDuplicate = "Adnotacja dla danego czas i wybranego pliku już istnieje.";
+
+// One transcript statement: "<Transcript>" with a phrase per (text, seconds).
+QByteArray statement(const QByteArray& time, const QList<QPair<QByteArray, int>>& phrases) {
+    QByteArray element = "<Transcript Time=\"" + time + "\"><Role>R</Role>";
+    for (const auto& phrase : phrases) {
+        element += "<Phrase Time=\"PT" + QByteArray::number(phrase.second) + "S\">" + phrase.first +
+                   "</Phrase>";
+    }
+    return element + "</Transcript>";
+}
+
+QByteArray transcriptFile(const QByteArray& statements) {
+    return "<Transcripts>" + statements + "</Transcripts>";
+}
+
+// "time text" of each entry, the transcript entries by their phrases.
+QStringList describe(const Annotations& annotations) {
+    QStringList rows;
+    for (QObject* object : annotations.annotationsModel()) {
+        const auto* entry = qobject_cast<Annotation*>(object);
+        QString text = entry->text();
+        if (const auto* transcript = qobject_cast<const Transcript*>(entry)) {
+            QStringList phrases;
+            for (const Transcript::Phrase& phrase : transcript->phrases()) {
+                phrases << phrase.text;
+            }
+            text = QLatin1Char('[') + phrases.join(QLatin1Char(' ')) + QLatin1Char(']');
+        }
+        rows << entry->timeString().left(8) + QLatin1Char(' ') + text;
+    }
+    return rows;
+}
+
+Annotation* entryAt(const Annotations& annotations, int index) {
+    return qobject_cast<Annotation*>(annotations.annotationsModel().at(index));
+}
+
+// Runs `work` in a child process whose files may not grow beyond `bytes`
+// (a full disk), a write past it failing with EFBIG; gives its exit code.
+int withFileSizeLimit(rlim_t bytes, const std::function<int()>& work) {
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_IGN);
+        const rlimit limit{bytes, bytes};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+} // namespace
+
+class AnnotationsTest : public QObject {
+    Q_OBJECT
+
+private:
+    QScopedPointer<QTemporaryDir> m_dir;
+    QScopedPointer<Player> m_player;
+    Annotations* m_annotations = nullptr;
+
+    QString path(const QString& name) const {
+        return QDir::toNativeSeparators(m_dir->filePath(name));
+    }
+    QString writeFile(const QString& name, const QByteArray& content) {
+        const QString filePath = path(name);
+        return TestFiles::write(filePath, content) ? filePath : QString();
+    }
+    // Creates an empty custom file; its index is the number of custom files
+    // before it.
+    QString createCustom(const QString& name) {
+        const QString filePath = path(name);
+        m_annotations->createAnnotationFile(filePath);
+        return filePath;
+    }
+
+private Q_SLOTS:
+    void init();
+    void cleanup();
+    void addCutsToSecondsAndRefusesTheSameSecond();
+    void timeShiftMovesOldAndNewEntries();
+    void entriesOfAllFilesInTimeOrder();
+    void duplicatesWithinAFileAreDropped();
+    void sameFileTwiceIsRefused_data();
+    void sameFileTwiceIsRefused();
+    void failuresAreSignalled_data();
+    void failuresAreSignalled();
+    void badIndexesChangeNothing();
+    void longEntriesAreSplit_data();
+    void longEntriesAreSplit();
+    void annotationSplitsAndRejoinsAStatement();
+    void annotationAfterAnotherStatementSplitsIt();
+    void splitHonoursTheTimeShift();
+    void piecesFollowThePosition();
+    void hidingMarksEntriesOfOneFile();
+    void closingRemovesOnlyThatFile();
+    void clearEmptiesAllButTheShift();
+    void notesSurviveAddEditRemoveCloseAndReopen();
+    void systemEntryLeavesItsFileAlone();
+    void failedSavesKeepTheOldContent_data();
+    void failedSavesKeepTheOldContent();
+};
+
+void AnnotationsTest::init() {
+    m_dir.reset(new QTemporaryDir);
+    m_player.reset(new Player);
+    m_annotations = m_player->annotations();
+}
+
+void AnnotationsTest::cleanup() {
+    m_player.reset();
+    m_dir.reset();
+}
+
+void AnnotationsTest::addCutsToSecondsAndRefusesTheSameSecond() {
+    const QString file = createCustom(QStringLiteral("notes.xml"));
+    QSignalSpy failed(m_annotations, &Annotations::addAnnotationFailed);
+    QSignalSpy changed(m_annotations, &Annotations::annotationsModelChanged);
+    m_annotations->addAnnotation(65432, QStringLiteral("first"), 0);
+    QCOMPARE(changed.count(), 1);
+    QVERIFY(TestFiles::read(file).contains("Time=\"PT1M5S\""));
+    const QByteArray written = TestFiles::read(file);
+
+    m_annotations->addAnnotation(65999, QStringLiteral("second"), 0);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString::fromUtf8(kDuplicate));
+    QCOMPARE(describe(*m_annotations), QStringList{QStringLiteral("00:01:05 first")});
+    QCOMPARE(TestFiles::read(file), written);
+}
+
+void AnnotationsTest::timeShiftMovesOldAndNewEntries() {
+    const QString file =
+        writeFile(QStringLiteral("shift.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT10S", "old")));
+    m_annotations->timeDelta(3);
+    m_annotations->openAnnotationFile(file, true);
+    Annotation* old = entryAt(*m_annotations, 0);
+    QCOMPARE(old->timeString(), QStringLiteral("00:00:13.000"));
+    QCOMPARE(old->timeValue(), qint64(13000));
+
+    m_annotations->addAnnotation(20000, QStringLiteral("new"), 0);
+    QVERIFY(TestFiles::read(file).contains("Time=\"PT20S\""));
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:13 old"), QStringLiteral("00:00:23 new")}));
+
+    QSignalSpy value(old, &Annotation::timeValueChanged);
+    m_annotations->timeDelta(-2);
+    QCOMPARE(value.count(), 1);
+    QCOMPARE(old->timeValue(), qint64(8000));
+}
+
+void AnnotationsTest::entriesOfAllFilesInTimeOrder() {
+    const QString system = writeFile(
+        QStringLiteral("rec-clerk.xml"),
+        TestFiles::annotationFile(TestFiles::annotationElement("PT30S", "clerk") +
+                                  TestFiles::annotationElement("PT5S", "clerk early", true)));
+    const QString custom =
+        writeFile(QStringLiteral("mine.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT20S", "mine")));
+    const QString transcript =
+        writeFile(QStringLiteral("t.xml"), transcriptFile(statement("PT10S", {{"said", 10}})));
+    QSignalSpy filters(m_annotations, &Annotations::filterNamesChanged);
+    QSignalSpy customs(m_annotations, &Annotations::customAnnotationFilesModelChanged);
+    m_annotations->openAnnotationFile(system, false);
+    m_annotations->openAnnotationFile(custom, true);
+    m_annotations->openTranscriptFile(transcript);
+    QCOMPARE(filters.count(), 3);
+    QCOMPARE(customs.count(), 1);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:05 clerk early"), QStringLiteral("00:00:10 [said]"),
+                          QStringLiteral("00:00:20 mine"), QStringLiteral("00:00:30 clerk")}));
+    QCOMPARE(m_annotations->customAnnotationFilesModel(), QStringList{custom});
+    QCOMPARE(m_annotations->filterNames().size(), 3);
+    const auto* firstFilter = qobject_cast<Filter*>(m_annotations->filterNames().first());
+    QCOMPARE(firstFilter->name(), system);
+    QCOMPARE(entryAt(*m_annotations, 0)->color(), firstFilter->color());
+    QVERIFY(entryAt(*m_annotations, 0)->protocol());
+    QVERIFY(!entryAt(*m_annotations, 0)->custom());
+    QVERIFY(entryAt(*m_annotations, 2)->custom());
+}
+
+void AnnotationsTest::duplicatesWithinAFileAreDropped() {
+    const QByteArray twins = TestFiles::annotationFile(TestFiles::annotationElement("PT7S", "one") +
+                                                       TestFiles::annotationElement("PT7S", "two"));
+    m_annotations->openAnnotationFile(writeFile(QStringLiteral("a.xml"), twins), false);
+    m_annotations->openAnnotationFile(writeFile(QStringLiteral("b.xml"), twins), true);
+    // One per file: the same time in another file is no duplicate.
+    QCOMPARE(describe(*m_annotations).size(), 2);
+    QCOMPARE(entryAt(*m_annotations, 0)->text(), QStringLiteral("one"));
+    QCOMPARE(entryAt(*m_annotations, 1)->text(), QStringLiteral("one"));
+}
+
+void AnnotationsTest::sameFileTwiceIsRefused_data() {
+    QTest::addColumn<bool>("firstCustom");
+    QTest::addColumn<QString>("warning");
+    QTest::newRow("custom twice") << true << "File already opend as custom file!";
+    QTest::newRow("system, then custom") << false << "File already opend as system file!";
+}
+
+void AnnotationsTest::sameFileTwiceIsRefused() {
+    QFETCH(bool, firstCustom);
+    QFETCH(QString, warning);
+    const QString file =
+        writeFile(QStringLiteral("twice.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT1S", "x")));
+    m_annotations->openAnnotationFile(file, firstCustom);
+    QSignalSpy failed(m_annotations, &Annotations::loadAnnotationsFailed);
+    QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
+    m_annotations->openAnnotationFile(file, true);
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), QString());
+    QCOMPARE(describe(*m_annotations).size(), 1);
+    QCOMPARE(m_annotations->filterNames().size(), 1);
+}
+
+void AnnotationsTest::failuresAreSignalled_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("log");
+    QTest::newRow("open missing") << "open"
+                                  << "missing.xml" << QByteArray() << "File: \".*\" does not exist";
+    QTest::newRow("open a directory") << "open"
+                                      << "." << QByteArray() << "Failed to open file: \".*\"";
+    QTest::newRow("open malformed") << "open"
+                                    << "bad.xml" << QByteArray("<ArrayOfAnnotation>") << ".";
+    QTest::newRow("transcript missing")
+        << "transcript"
+        << "missing.xml" << QByteArray() << "File: \".*\" does not exist";
+    QTest::newRow("transcript a directory") << "transcript"
+                                            << "." << QByteArray() << "Faild to open file: \".*\"";
+    QTest::newRow("transcript malformed") << "transcript"
+                                          << "bad.xml" << QByteArray("<Transcript>") << ".";
+    QTest::newRow("transcript without entries")
+        << "transcript"
+        << "empty.xml" << QByteArray("<Transcripts/>") << QString();
+    QTest::newRow("create in a missing directory")
+        << "create"
+        << "no/such/dir.xml" << QByteArray() << "Unable to open file: \".*\"";
+}
+
+void AnnotationsTest::failuresAreSignalled() {
+    QFETCH(QString, operation);
+    QFETCH(QString, name);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, log);
+    const QString file = content.isEmpty() ? path(name) : writeFile(name, content);
+    // Something open before, which a failure must leave as it was.
+    m_annotations->openAnnotationFile(
+        writeFile(QStringLiteral("kept.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT1S", "kept"))),
+        true);
+    const QStringList before = describe(*m_annotations);
+    QSignalSpy load(m_annotations, &Annotations::loadAnnotationsFailed);
+    QSignalSpy create(m_annotations, &Annotations::createAnnotationFileFailed);
+    if (!log.isEmpty()) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(log));
+    }
+    if (operation == QLatin1String("open")) {
+        m_annotations->openAnnotationFile(file, true);
+    } else if (operation == QLatin1String("transcript")) {
+        m_annotations->openTranscriptFile(file);
+    } else {
+        m_annotations->createAnnotationFile(file);
+    }
+    QSignalSpy& spy = operation == QLatin1String("create") ? create : load;
+    QCOMPARE(spy.count(), 1);
+    QCOMPARE(spy.at(0).at(0).toString(), QString());
+    QCOMPARE(describe(*m_annotations), before);
+    QCOMPARE(m_annotations->filterNames().size(), 1);
+    QCOMPARE(m_annotations->customAnnotationFilesModel().size(), 1);
+}
+
+void AnnotationsTest::badIndexesChangeNothing() {
+    createCustom(QStringLiteral("one.xml"));
+    m_annotations->addAnnotation(1000, QStringLiteral("x"), 0);
+    QSignalSpy failed(m_annotations, &Annotations::addAnnotationFailed);
+    QSignalSpy changed(m_annotations, &Annotations::annotationsModelChanged);
+    QTest::ignoreMessage(QtCriticalMsg, "Index out of range! Index: 1 maxIndex: 1");
+    m_annotations->addAnnotation(5000, QStringLiteral("y"), 1);
+    QTest::ignoreMessage(QtCriticalMsg, "Index out of range! Index: -1 maxIndex: 1");
+    m_annotations->closeAnnotationFile(-1);
+    QTest::ignoreMessage(QtCriticalMsg, "index out of range");
+    m_annotations->removeAnnotation(1);
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(describe(*m_annotations), QStringList{QStringLiteral("00:00:01 x")});
+    QVERIFY(!m_annotations->isHiddenFile(7));
+}
+
+void AnnotationsTest::longEntriesAreSplit_data() {
+    QTest::addColumn<int>("phraseMaxLength");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("1 s skips") << 1 << QStringList{QStringLiteral("00:00:00 [a b c d e f]")};
+    QTest::newRow("10 s") << 10
+                          << QStringList{QStringLiteral("00:00:00 [a b]"),
+                                         QStringLiteral("00:00:12 [c d]"),
+                                         QStringLiteral("00:00:22 [e f]")};
+}
+
+void AnnotationsTest::longEntriesAreSplit() {
+    QFETCH(int, phraseMaxLength);
+    m_player->setPhraseMaxLength(phraseMaxLength);
+    if (phraseMaxLength < 2) {
+        QTest::ignoreMessage(QtInfoMsg, "phraseMaxLength =  1000  skipping...");
+    }
+    m_annotations->openTranscriptFile(
+        writeFile(QStringLiteral("long.xml"),
+                  transcriptFile(statement(
+                      "PT0S", {{"a", 0}, {"b", 5}, {"c", 12}, {"d", 18}, {"e", 22}, {"f", 25}}))));
+    QTEST(describe(*m_annotations), "rows");
+    // Pieces of a long statement are never merged back.
+    createCustom(QStringLiteral("c.xml"));
+    m_annotations->addAnnotation(40000, QStringLiteral("later"), 0);
+    m_annotations->removeAnnotation(m_annotations->annotationsModel().size() - 1);
+    QTEST(describe(*m_annotations), "rows");
+}
+
+void AnnotationsTest::annotationSplitsAndRejoinsAStatement() {
+    m_annotations->openTranscriptFile(
+        writeFile(QStringLiteral("t.xml"),
+                  transcriptFile(statement("PT2S", {{"before", 2}, {"at", 5}, {"after", 8}}))));
+    createCustom(QStringLiteral("c.xml"));
+    m_annotations->addAnnotation(5000, QStringLiteral("note"), 0);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:02 [before]"), QStringLiteral("00:00:05 note"),
+                          QStringLiteral("00:00:05 [at after]")}));
+    QCOMPARE(qobject_cast<Transcript*>(entryAt(*m_annotations, 0))->uuid(),
+             qobject_cast<Transcript*>(entryAt(*m_annotations, 2))->uuid());
+    m_annotations->removeAnnotation(1);
+    QCOMPARE(describe(*m_annotations), QStringList{QStringLiteral("00:00:02 [before at after]")});
+}
+
+void AnnotationsTest::annotationAfterAnotherStatementSplitsIt() {
+    // Two statements in a row: the annotation inside the second splits it.
+    m_annotations->openTranscriptFile(
+        writeFile(QStringLiteral("t.xml"),
+                  transcriptFile(statement("PT1S", {{"one", 1}}) +
+                                 statement("PT2S", {{"two", 2}, {"three", 6}, {"four", 9}}))));
+    createCustom(QStringLiteral("c.xml"));
+    m_annotations->addAnnotation(7000, QStringLiteral("note"), 0);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:01 [one]"), QStringLiteral("00:00:02 [two three]"),
+                          QStringLiteral("00:00:07 note"), QStringLiteral("00:00:09 [four]")}));
+}
+
+void AnnotationsTest::splitHonoursTheTimeShift() {
+    // With a shift, phrases and annotations move alike: the cut stays at the
+    // annotation's place among the phrases.
+    m_player->setPhraseMaxLength(10);
+    m_annotations->timeDelta(100);
+    m_annotations->openTranscriptFile(writeFile(
+        QStringLiteral("t.xml"),
+        transcriptFile(statement("PT0S", {{"a", 0}, {"b", 4}, {"c", 8}, {"d", 12}, {"e", 16}}))));
+    createCustom(QStringLiteral("c.xml"));
+    m_annotations->addAnnotation(6000, QStringLiteral("note"), 0);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:01:40 [a b]"), QStringLiteral("00:01:46 note"),
+                          QStringLiteral("00:01:48 [c]"), QStringLiteral("00:01:52 [d e]")}));
+}
+
+void AnnotationsTest::piecesFollowThePosition() {
+    m_annotations->openTranscriptFile(writeFile(
+        QStringLiteral("t.xml"), transcriptFile(statement("PT1S", {{"a", 1}, {"b", 5}}))));
+    createCustom(QStringLiteral("c.xml"));
+    m_annotations->addAnnotation(3000, QStringLiteral("note"), 0);
+    auto* piece = qobject_cast<Transcript*>(entryAt(*m_annotations, 2));
+    QVERIFY(piece);
+    Q_EMIT m_player->playbackPositionChanged(5500);
+    QCOMPARE(piece->text(), QStringLiteral("R:  <br><u><b>b</b></u> "));
+    QVERIFY(!qobject_cast<Transcript*>(entryAt(*m_annotations, 0))->highlighted());
+}
+
+void AnnotationsTest::hidingMarksEntriesOfOneFile() {
+    const QString first = createCustom(QStringLiteral("first.xml"));
+    createCustom(QStringLiteral("second.xml"));
+    m_annotations->addAnnotation(1000, QStringLiteral("a"), 0);
+    m_annotations->addAnnotation(2000, QStringLiteral("b"), 1);
+    auto* filter = qobject_cast<Filter*>(m_annotations->filterNames().first());
+    filter->setHidden(true);
+    m_annotations->setHidden(first, true);
+    QVERIFY(entryAt(*m_annotations, 0)->hidden());
+    QVERIFY(!entryAt(*m_annotations, 1)->hidden());
+    QVERIFY(m_annotations->isHiddenFile(0));
+    QVERIFY(!m_annotations->isHiddenFile(1));
+    m_annotations->addAnnotation(3000, QStringLiteral("c"), 0);
+    QVERIFY(entryAt(*m_annotations, 2)->hidden());
+}
+
+void AnnotationsTest::closingRemovesOnlyThatFile() {
+    m_annotations->openAnnotationFile(
+        writeFile(QStringLiteral("s-judge.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT4S", "judge"))),
+        false);
+    m_annotations->openTranscriptFile(writeFile(
+        QStringLiteral("t.xml"), transcriptFile(statement("PT1S", {{"a", 1}, {"b", 5}}))));
+    const QString first = createCustom(QStringLiteral("first.xml"));
+    const QString second = createCustom(QStringLiteral("second.xml"));
+    m_annotations->addAnnotation(3000, QStringLiteral("splits"), 0);
+    m_annotations->addAnnotation(9000, QStringLiteral("stays"), 1);
+    // The judge's note lies inside the statement too, before its second piece.
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:01 [a]"), QStringLiteral("00:00:03 splits"),
+                          QStringLiteral("00:00:04 judge"), QStringLiteral("00:00:05 [b]"),
+                          QStringLiteral("00:00:09 stays")}));
+    QSignalSpy filters(m_annotations, &Annotations::filterNamesChanged);
+    QSignalSpy customs(m_annotations, &Annotations::customAnnotationFilesModelChanged);
+    m_annotations->closeAnnotationFile(0);
+    QCOMPARE(filters.count(), 1);
+    QCOMPARE(customs.count(), 1);
+    QCOMPARE(m_annotations->customAnnotationFilesModel(), QStringList{second});
+    QCOMPARE(m_annotations->filterNames().size(), 3);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:01 [a]"), QStringLiteral("00:00:04 judge"),
+                          QStringLiteral("00:00:05 [b]"), QStringLiteral("00:00:09 stays")}));
+    // The closed file can be opened again.
+    m_annotations->openAnnotationFile(first, true);
+    QCOMPARE(m_annotations->customAnnotationFilesModel(), (QStringList{second, first}));
+}
+
+void AnnotationsTest::clearEmptiesAllButTheShift() {
+    m_annotations->timeDelta(5);
+    createCustom(QStringLiteral("c.xml"));
+    m_annotations->addAnnotation(1000, QStringLiteral("x"), 0);
+    QSignalSpy model(m_annotations, &Annotations::annotationsModelChanged);
+    QSignalSpy filters(m_annotations, &Annotations::filterNamesChanged);
+    QSignalSpy customs(m_annotations, &Annotations::customAnnotationFilesModelChanged);
+    m_annotations->clear();
+    QCOMPARE(model.count() + filters.count() + customs.count(), 3);
+    QVERIFY(m_annotations->annotationsModel().isEmpty());
+    QVERIFY(m_annotations->filterNames().isEmpty());
+    QVERIFY(m_annotations->customAnnotationFilesModel().isEmpty());
+    m_annotations->openAnnotationFile(path(QStringLiteral("c.xml")), true);
+    QCOMPARE(entryAt(*m_annotations, 0)->timeValue(), qint64(6000));
+}
+
+void AnnotationsTest::notesSurviveAddEditRemoveCloseAndReopen() {
+    const QString file = createCustom(QStringLiteral("round.xml"));
+    const QStringList texts = {
+        QStringLiteral("Sąd postanowił: ŁAWNIK Żółć"),
+        QStringLiteral("pierwsza linia\ndruga linia"), QStringLiteral("a < b & c > d"),
+        QStringLiteral("\"cudzysłów\" i 'apostrof'"), QStringLiteral("koniec ]]> CDATA")};
+    for (int i = 0; i < texts.size(); ++i) {
+        m_annotations->addAnnotation(qint64(i + 1) * 1000, texts[i], 0);
+    }
+    entryAt(*m_annotations, 1)->editText(QStringLiteral("zmieniona <b>&amp;</b>\nnotatka"));
+    QCOMPARE(entryAt(*m_annotations, 1)->text(), QStringLiteral("zmieniona <b>&amp;</b>\nnotatka"));
+    m_annotations->removeAnnotation(3);
+    QStringList expected = describe(*m_annotations);
+    QCOMPARE(expected.size(), 4);
+    m_annotations->closeAnnotationFile(0);
+    QVERIFY(m_annotations->annotationsModel().isEmpty());
+    m_annotations->openAnnotationFile(file, true);
+    QCOMPARE(describe(*m_annotations), expected);
+    QCOMPARE(entryAt(*m_annotations, 3)->text(), QStringLiteral("koniec > CDATA"));
+}
+
+void AnnotationsTest::systemEntryLeavesItsFileAlone() {
+    const QByteArray content =
+        TestFiles::annotationFile(TestFiles::annotationElement("PT4S", "judge"));
+    const QString file = writeFile(QStringLiteral("x-judge.xml"), content);
+    m_annotations->openAnnotationFile(file, false);
+    QTest::ignoreMessage(QtDebugMsg, "Only custom annotation may be removed!");
+    m_annotations->removeAnnotation(0);
+    QVERIFY(m_annotations->annotationsModel().isEmpty());
+    QCOMPARE(TestFiles::read(file), content);
+}
+
+void AnnotationsTest::failedSavesKeepTheOldContent_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::newRow("add") << "add";
+    QTest::newRow("edit") << "edit";
+    QTest::newRow("remove") << "remove";
+    QTest::newRow("create over it") << "create";
+}
+
+void AnnotationsTest::failedSavesKeepTheOldContent() {
+    QFETCH(QString, operation);
+    // A file of about 8 KiB on a disk that takes only 4 KiB per file.
+    QByteArray body;
+    for (int i = 1; i <= 60; ++i) {
+        body += TestFiles::annotationElement("PT" + QByteArray::number(i) + "S",
+                                             "notatka numer " + QByteArray::number(i) +
+                                                 " — Sąd Okręgowy");
+    }
+    const QByteArray content = TestFiles::annotationFile(body);
+    QVERIFY(content.size() > 8000);
+    const QString file = writeFile(QStringLiteral("full.xml"), content);
+    m_annotations->openAnnotationFile(file, true);
+    QCOMPARE(m_annotations->annotationsModel().size(), 60);
+
+    // Exit codes: 0 reported as the operation reports failure, 1 not reported.
+    const int result = withFileSizeLimit(4096, [&]() {
+        if (operation == QLatin1String("add")) {
+            QSignalSpy failed(m_annotations, &Annotations::addAnnotationFailed);
+            m_annotations->addAnnotation(100000, QStringLiteral("nowa"), 0);
+            return failed.count() == 1 && failed.at(0).at(0).toString().isEmpty() &&
+                           m_annotations->annotationsModel().size() == 60
+                       ? 0
+                       : 1;
+        }
+        if (operation == QLatin1String("edit")) {
+            Annotation* entry = entryAt(*m_annotations, 0);
+            QSignalSpy failed(entry, &Annotation::saveFileFailed);
+            entry->editText(QStringLiteral("zmieniona"));
+            return failed.count() == 1 && failed.at(0).at(1).toString() ==
+                                              QLatin1String("xml_parser_annotation_edit failed")
+                       ? 0
+                       : 1;
+        }
+        if (operation == QLatin1String("remove")) {
+            m_annotations->removeAnnotation(0);
+            return m_annotations->annotationsModel().size() == 60 ? 0 : 1;
+        }
+        QSignalSpy failed(m_annotations, &Annotations::createAnnotationFileFailed);
+        // Larger than the limit is what the old file is, not the new one:
+        // an empty document still fits, so the limit is made smaller.
+        const rlimit tiny{64, 64};
+        setrlimit(RLIMIT_FSIZE, &tiny);
+        m_annotations->createAnnotationFile(file);
+        return failed.count() == 1 ? 0 : 1;
+    });
+    QCOMPARE(result, 0);
+    QCOMPARE(TestFiles::read(file), content);
+    // No temporary file is left beside it.
+    QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("full.xml")});
+}
+
+VERADIN_ENGINE_TEST_MAIN(AnnotationsTest)
+#include "AnnotationsTest.moc"
