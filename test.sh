@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is needed, builds and runs every test: a Release build, then
-# the engine tests under AddressSanitizer+UndefinedBehaviorSanitizer and under
-# ThreadSanitizer, then every libFuzzer target for a bounded time
+# the engine's and the desktop program's tests under
+# AddressSanitizer+UndefinedBehaviorSanitizer (Qt itself uninstrumented), the
+# engine's under ThreadSanitizer, then every libFuzzer target for a bounded time
 # (FUZZ_SECONDS each, default 30). Exits non-zero when any test fails.
 set -uo pipefail
 cd "$(dirname "$0")"
@@ -46,7 +47,7 @@ run_suite() {
 
 mkdir -p build
 run_suite build/release "" -DCMAKE_BUILD_TYPE=Release
-run_suite build/asan engine -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERADIN_SANITIZE=address
+run_suite build/asan 'engine|app' -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERADIN_SANITIZE=address
 run_suite build/tsan engine -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVERADIN_SANITIZE=thread
 
 echo "=== fuzzing: ${FUZZ_SECONDS:-30} s per target"

@@ -21,7 +21,7 @@ const char* codeString(int result) {
 
 Player::Player(QObject* parent)
     : QObject(parent), m_playbackEndString(msToTimeString(0)),
-      m_playbackPositionString(msToTimeString(0)), m_annotations(this) {
+      m_playbackPositionString(msToTimeString(0)), m_positionTimer(this), m_annotations(this) {
     qRegisterMetaType<QVideoFrame>();
 
     connect(this, &Player::frameReady, &m_videoSource, &VideoSource::presentFrame,

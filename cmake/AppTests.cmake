@@ -1,0 +1,43 @@
+# Tests of the desktop program. Each runs with its own XDG data, config and
+# runtime directories and a private ALSA device; tests that render run in a
+# virtual X display with Mesa's software OpenGL, the others on Qt's offscreen
+# platform.
+#
+# veradin_add_app_test(<name> SOURCES <files>... [LIBRARIES <libs>...] [DISPLAY]
+#                      [SOUND capture|none] [FIXTURES] [TIMEOUT <s>])
+# builds a Qt Test executable linked with the core library and adds it as the
+# CTest test app.<name> with label app.
+set(VERADIN_APP_TEST_WRAPPER ${CMAKE_CURRENT_LIST_DIR}/../app/tests/private-dirs.sh)
+
+function(veradin_add_app_test name)
+  cmake_parse_arguments(ARG "DISPLAY;FIXTURES" "SOUND;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  add_executable(app-${name}-test ${ARG_SOURCES})
+  set_target_properties(app-${name}-test PROPERTIES AUTOMOC ON)
+  target_link_libraries(app-${name}-test PRIVATE veradin-gui-core Qt5::Test ${ARG_LIBRARIES})
+  target_compile_definitions(app-${name}-test PRIVATE
+    VERADIN_FIXTURE_DIR="${CMAKE_BINARY_DIR}/fixtures"
+    VERADIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+    VERADIN_BINARY_DIR="${CMAKE_BINARY_DIR}")
+
+  set(command ${VERADIN_APP_TEST_WRAPPER})
+  set(environment "")
+  if(ARG_DISPLAY)
+    list(APPEND command xvfb-run -a -s "-screen 0 1280x800x24")
+  else()
+    list(APPEND environment "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT ARG_SOUND)
+    set(ARG_SOUND none)
+  endif()
+  veradin_sound_environment(app-${name} ${ARG_SOUND} sound_environment)
+  list(APPEND environment ${sound_environment})
+  add_test(NAME app.${name} COMMAND ${command} $<TARGET_FILE:app-${name}-test>)
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
+  endif()
+  set_tests_properties(app.${name} PROPERTIES LABELS app TIMEOUT ${ARG_TIMEOUT}
+    ENVIRONMENT "${environment}")
+  if(ARG_FIXTURES)
+    set_tests_properties(app.${name} PROPERTIES FIXTURES_REQUIRED recordings)
+  endif()
+endfunction()
