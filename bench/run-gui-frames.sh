@@ -13,4 +13,6 @@ mkdir -p "${recordings}"
 recording=${recordings}/vp8-1080p-20s.ogg
 [ -f "${recording}" ] || build/bench/tools/make-recording/make-recording --audio none \
   --video vp8 --size 1920x1080 --duration 20 --loop 2 "${recording}"
-QT_QPA_PLATFORM=offscreen build/bench/bench/gui-frame-delivery "${recording}"
+runtime=$(mktemp -d)
+trap 'rm -rf "${runtime}"' EXIT
+XDG_RUNTIME_DIR=${runtime} QT_QPA_PLATFORM=offscreen build/bench/bench/gui-frame-delivery "${recording}"
