@@ -19,6 +19,7 @@
 #include "annotations/Annotation.h"
 #include "player/EngineLibrary.h"
 #include "player/Player.h"
+#include "transcripts/Details.h"
 
 namespace {
 
@@ -57,6 +58,8 @@ void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<Player>("Veradin", 1, 0, "Player");
     qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
                                            QStringLiteral("This type is only for enums!"));
+    // The filter dialog reads a Filter's details through this pointer type.
+    qRegisterMetaType<Details*>();
 }
 
 void ApplicationStartup::setContextProperties(QQmlContext* context, int phraseMaxLength) {

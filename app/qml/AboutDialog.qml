@@ -8,7 +8,6 @@ ModalDialog {
     property string version
 
     ColumnLayout {
-        anchors.fill: parent
         spacing: 20
 
         Label {

@@ -14,9 +14,9 @@ ModalDialog {
     property bool hidden: false
 
     padding: 25
+    onOpened: area.focusText()
 
     ColumnLayout {
-        anchors.fill: parent
         spacing: 20
 
         Label {

@@ -12,9 +12,9 @@ ModalDialog {
     signal removed
 
     padding: 25
+    onOpened: area.focusText()
 
     ColumnLayout {
-        anchors.fill: parent
         spacing: 20
 
         Label {

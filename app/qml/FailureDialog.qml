@@ -10,7 +10,6 @@ ModalDialog {
     title: "Niepowodzenie!"
 
     ColumnLayout {
-        anchors.fill: parent
 
         Label {
             id: message

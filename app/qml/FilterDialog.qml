@@ -1,6 +1,7 @@
 import QtQuick 2.10
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
+import QtQuick.Controls.Material 2.3
 
 // Switches the open files' entries on and off and shows a transcript's details.
 ModalDialog {
@@ -97,12 +98,14 @@ ModalDialog {
                         id: row
                         anchors.fill: parent
                         anchors.leftMargin: 5
-                        anchors.rightMargin: 5
+                        anchors.rightMargin: 15
 
                         Label {
                             Layout.preferredWidth: view.width - 200
                             text: modelData.name
                             elide: Text.ElideMiddle
+                            // Dark on the light selection colour.
+                            color: index === root.selectedIndex ? "black" : Material.foreground
                         }
 
                         Item {

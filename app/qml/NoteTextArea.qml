@@ -5,6 +5,10 @@ import QtQuick.Controls 2.3
 ScrollView {
     property alias text: area.text
 
+    function focusText() {
+        area.forceActiveFocus()
+    }
+
     implicitWidth: 450
     implicitHeight: 300
     ScrollBar.horizontal.policy: ScrollBar.AlwaysOn

@@ -38,7 +38,7 @@ ModalDialog {
     }
 
     ColumnLayout {
-        anchors.fill: parent
+        width: parent.width
         spacing: 20
 
         Label {

@@ -36,10 +36,16 @@ ApplicationWindow {
 
     // A folder URL for a local directory path (either separator).
     function folderUrl(directory) {
-        if (directory === "")
-            return ""
         var path = directory.replace(/\\/g, "/")
         return (path.charAt(0) === "/" ? "file://" : "file:///") + path
+    }
+
+    // File dialogs start in the directory of the last recording opened. The
+    // widget dialog takes a folder only once it exists, hence after open().
+    function openFileDialog(dialog) {
+        dialog.open()
+        if (player.lastLoadedDir !== "")
+            dialog.folder = folderUrl(player.lastLoadedDir)
     }
 
     function openAddDialog(fileIndex) {
@@ -121,25 +127,25 @@ ApplicationWindow {
                 HoverMenuItem {
                     objectName: "openRecordingItem"
                     text: "Otwórz nagranie"
-                    onTriggered: recordingDialog.open()
+                    onTriggered: mainWindow.openFileDialog(recordingDialog)
                 }
                 HoverMenuItem {
                     objectName: "openTranscriptItem"
                     text: "Otwórz transkrypcję"
                     enabled: player.playbackState !== Veradin.Player.STATE_CLOSED
-                    onTriggered: transcriptDialog.open()
+                    onTriggered: mainWindow.openFileDialog(transcriptDialog)
                 }
                 HoverMenuItem {
                     objectName: "openAnnotationsItem"
                     text: "Otwórz adnotacje"
                     enabled: player.playbackState !== Veradin.Player.STATE_CLOSED
-                    onTriggered: annotationFileDialog.open()
+                    onTriggered: mainWindow.openFileDialog(annotationFileDialog)
                 }
                 HoverMenuItem {
                     objectName: "printItem"
                     text: "Drukuj adnotacje"
                     enabled: player.playbackState !== Veradin.Player.STATE_CLOSED
-                    onTriggered: pdfDialog.open()
+                    onTriggered: mainWindow.openFileDialog(pdfDialog)
                 }
                 HoverMenuItem {
                     objectName: "quitItem"
@@ -216,9 +222,9 @@ ApplicationWindow {
                 editDialog: editDialog
                 onAddRequested: mainWindow.openAddDialog(fileIndex)
                 onFilterRequested: filterDialog.open()
-                onOpenAnnotationsRequested: annotationFileDialog.open()
-                onCreateAnnotationsRequested: newAnnotationFileDialog.open()
-                onOpenTranscriptRequested: transcriptDialog.open()
+                onOpenAnnotationsRequested: mainWindow.openFileDialog(annotationFileDialog)
+                onCreateAnnotationsRequested: mainWindow.openFileDialog(newAnnotationFileDialog)
+                onOpenTranscriptRequested: mainWindow.openFileDialog(transcriptDialog)
             }
         }
 
@@ -228,7 +234,7 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.minimumWidth: 640
             player: player
-            onOpenRecordingRequested: recordingDialog.open()
+            onOpenRecordingRequested: mainWindow.openFileDialog(recordingDialog)
             onMixerRequested: mixerDialog.open()
         }
     }
@@ -284,7 +290,6 @@ ApplicationWindow {
     FileDialog {
         id: recordingDialog
         title: "Proszę wybrać plik nagrania"
-        folder: mainWindow.folderUrl(player.lastLoadedDir)
         nameFilters: ["Pliki nagrań (*.ogg *.oga *.asr)"]
         selectExisting: true
         onAccepted: {
@@ -296,7 +301,6 @@ ApplicationWindow {
     FileDialog {
         id: newAnnotationFileDialog
         title: "Stwórz nowy plik adnotacji"
-        folder: mainWindow.folderUrl(player.lastLoadedDir)
         nameFilters: ["Pliki adnotacji (*.xml)"]
         selectExisting: false
         onAccepted: player.createAnnotationFile(fileUrl)
@@ -305,7 +309,6 @@ ApplicationWindow {
     FileDialog {
         id: annotationFileDialog
         title: "Proszę wybrać plik adnotacji"
-        folder: mainWindow.folderUrl(player.lastLoadedDir)
         nameFilters: ["Pliki adnotacji (*.xml)"]
         selectExisting: true
         onAccepted: player.openAnnotationFile(fileUrl)
@@ -314,7 +317,6 @@ ApplicationWindow {
     FileDialog {
         id: transcriptDialog
         title: "Proszę wybrać plik transkrypcji"
-        folder: mainWindow.folderUrl(player.lastLoadedDir)
         nameFilters: ["Pliki transkrypcji (*.xml)"]
         selectExisting: true
         onAccepted: player.openTranscriptFile(fileUrl)
@@ -323,7 +325,6 @@ ApplicationWindow {
     FileDialog {
         id: pdfDialog
         title: "Proszę wybrać plik PDF do zapisu adnotacji"
-        folder: mainWindow.folderUrl(player.lastLoadedDir)
         nameFilters: ["PDF (*.pdf)"]
         selectExisting: false
         onAccepted: player.printAnnotations(fileUrl)

@@ -1,0 +1,111 @@
+#!/usr/bin/env bash
+# screenshots.sh [BUILD_DIR] [OUT_DIR]: runs the real program on a demo hearing
+# in a virtual display, works it with the pointer and the keyboard as a clerk
+# would, and saves a screenshot at each step: playing with the picture, a
+# transcript with the phrase being spoken highlighted next to the user's own
+# note, the file dialog and every other dialog open.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/../.." && pwd)
+build=$(realpath -m "${1:-${root}/build/release}")
+out=$(realpath -m "${2:-${build}/screenshots}")
+program=${build}/app/veradin-player-gui
+
+if [ ! -x "${program}" ] || [ ! -x "${build}/tools/make-recording/make-recording" ]; then
+  cmake -S "${root}" -B "${build}" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "${build}" --target veradin-player-gui make-recording
+fi
+
+rm -rf "${out}"
+mkdir -p "${out}"
+work=$(mktemp -d)
+trap 'rm -rf "${work}"' EXIT
+"${root}/tools/make-demo/make-demo.sh" "${build}/tools/make-recording/make-recording" \
+  "${work}/demo" 300 >/dev/null
+
+export HOME="${work}/home" XDG_CONFIG_HOME="${work}/config" XDG_DATA_HOME="${work}/data"
+export XDG_RUNTIME_DIR="${work}/run"
+mkdir -p "${HOME}" "${XDG_RUNTIME_DIR}"
+chmod 700 "${XDG_RUNTIME_DIR}"
+# A silent sound device: ALSA's null plugin.
+printf 'pcm.!default { type null }\n' >"${HOME}/.asoundrc"
+export JACK_NO_START_SERVER=1
+
+cat >"${work}/session.sh" <<'SESSION'
+set -euo pipefail
+cd "${WORK}"
+"${PROGRAM}" "${WORK}/demo/rozprawa.ogg" >"${OUT}/program.log" 2>&1 &
+pid=$!
+window=$(xdotool search --sync --name "^Veradin Player$" | head -n 1)
+eval "$(xdotool getwindowgeometry --shell "${window}")"
+
+# click X Y: a click at a point of the window.
+click() {
+  xdotool mousemove $((X + $1)) $((Y + $2)) click 1
+  sleep 0.6
+}
+shot() {
+  sleep 0.4
+  import -window root "${OUT}/$1.png"
+  echo "${OUT}/$1.png"
+}
+# choose PATH: types a path into the open file dialog and confirms it.
+choose() {
+  sleep 0.8
+  xdotool type --delay 20 "$1"
+  xdotool key Return
+  sleep 1
+}
+
+sleep 3
+shot 01-playing
+click 390 670                                # stop
+click 715 565                                # "Stwórz adnotacje"
+choose "${WORK}/demo/moje-notatki.xml"
+click 548 516                                # "Dodaj adnotacje"
+xdotool type --delay 150 "Świadek przybył z opóźnieniem, pouczony."
+shot 04-add-dialog
+click 460 525                                # "Akceptuj"
+click 23 20                                  # "Plik"
+shot 02-file-menu
+click 60 92                                  # "Otwórz transkrypcję"
+sleep 0.8
+shot 03-file-dialog
+choose "${WORK}/demo/rozprawa-transkrypcja.xml"
+click 435 670                                # play
+sleep 6
+shot 05-transcript-and-notes
+click 435 670                                # pause
+click 933 88                                 # edit the note in the first row
+shot 06-edit-dialog
+click 355 520                                # "Usuń adnotacje"
+shot 07-remove-confirmation
+click 537 369                                # "Anuluj" of the confirmation
+click 623 525                                # "Anuluj"
+click 740 516                                # "Filtruj adnotacje"
+click 300 200                                # the transcript's row
+shot 08-filter-dialog
+click 500 650                                # "Powrót"
+click 973 670                                # mixer
+shot 09-mixer-dialog
+click 500 645                                # "Zamknij"
+click 100 20                                 # "Ustawienia"
+shot 10-settings-dialog
+click 716 426                                # "Anuluj"
+click 189 20                                 # "Pomoc"
+click 220 62                                 # "O programie"
+shot 11-about-dialog
+click 500 480                                # "Zamknij"
+click 23 20                                  # "Plik"
+click 60 62                                  # "Otwórz nagranie"
+choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
+shot 12-failure-dialog
+xdotool key Escape
+click 23 20                                  # "Plik"
+click 60 182                                 # "Wyjście"
+shot 13-quit-dialog
+kill "${pid}" 2>/dev/null || true
+wait "${pid}" 2>/dev/null || true
+SESSION
+
+WORK=${work} PROGRAM=${program} OUT=${out} \
+  xvfb-run -a -s "-screen 0 1280x800x24" bash "${work}/session.sh"
