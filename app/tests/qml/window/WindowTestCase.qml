@@ -39,6 +39,26 @@ TestCase {
         tryCompare(player, "playbackState", Veradin.Player.STATE_PLAYING, 10000)
     }
 
+    // Writes an annotation file; entries are {time, text, protocol}.
+    function writeNotes(name, entries) {
+        var xml = '<?xml version="1.0" encoding="utf-8"?>\n<ArrayOfAnnotation>\n'
+        entries.forEach(function (entry) {
+            xml += ' <Annotation Time="' + entry.time + '"><Text><![CDATA[' + entry.text
+                   + ']]></Text><System>false</System><Protocol>' + (entry.protocol ? "true" : "false")
+                   + '</Protocol></Annotation>\n'
+        })
+        return support.writeFile(name, xml + "</ArrayOfAnnotation>\n")
+    }
+
+    function fileUrl(path) {
+        return "file://" + path
+    }
+
+    // The rows of the annotation list that the view has created.
+    function annotationList() {
+        return findChild(window.panel, "annotationList")
+    }
+
     function cleanup() {
         destroyWindow()
     }

@@ -1,0 +1,291 @@
+import QtQuick 2.10
+import QtTest 1.2
+import Veradin 1.0 as Veradin
+
+WindowTestCase {
+    name: "Annotations"
+
+    readonly property string transcriptXml: '<?xml version="1.0" encoding="utf-8"?>\n'
+        + '<ArrayOfAnnotation From="PT1H30M" To="PT1,5S" RequestDate="2026-11-02T09:15:00" '
+        + 'RealizationDate="2026-11-20T14:30:00" RecordingType="PRO" TranscriptionType="FT" '
+        + 'TranscriptionMode="EU" Quality="dobra &lt;b&gt;" TranscriptionSource="sala.ogg" RequestByVns="VNS-1">'
+        + '<Transcript Time="PT1S"><Role>Sędzia</Role><Person><Name>Anna</Name><Surname>Żak</Surname></Person>'
+        + '<Phrase Time="PT1S">Otwieram rozprawę.</Phrase></Transcript></ArrayOfAnnotation>\n'
+
+    function openNotes(name, entries) {
+        var path = writeNotes(name, entries)
+        player.openAnnotationFile(fileUrl(path))
+        return path
+    }
+
+    function entryTexts() {
+        return player.annotations.annotationsModel.map(function (entry) {
+            return entry.text
+        })
+    }
+
+    function rowOf(text) {
+        var list = annotationList()
+        var entries = player.annotations.annotationsModel
+        for (var i = 0; i < entries.length; ++i) {
+            if (entries[i].text === text) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                waitForRendering(list)
+                return list.itemAtIndex(i)
+            }
+        }
+        fail("no entry " + text)
+    }
+
+    function test_hiddenEntriesTakeNoSpaceAndComeBack() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        openNotes("a.xml", [{ time: "PT1S", text: "pierwsza" }, { time: "PT3S", text: "trzecia" }])
+        openNotes("b.xml", [{ time: "PT2S", text: "druga" }])
+        compare(entryTexts(), ["pierwsza", "druga", "trzecia"])
+        var list = annotationList()
+        waitForRendering(list)
+        var heightBefore = list.contentHeight
+        verify(rowOf("pierwsza").height > 0)
+
+        var dialog = window.filterDialog
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        var files = findChild(dialog, "fileView")
+        var button = findChild(files.itemAtIndex(0), "visibilityButton")
+        compare(button.iconName, "visibility")
+        mouseClick(button)
+        compare(button.iconName, "visibility_off")
+        dialog.close()
+        tryCompare(rowOf("pierwsza"), "height", 0)
+        compare(rowOf("trzecia").height, 0)
+        verify(rowOf("druga").height > 0)
+        tryVerify(function () { return list.contentHeight < heightBefore })
+
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        mouseClick(findChild(files.itemAtIndex(0), "visibilityButton"))
+        dialog.close()
+        tryVerify(function () { return rowOf("pierwsza").height > 0 })
+        verify(rowOf("trzecia").height > 0)
+        tryCompare(list, "contentHeight", heightBefore)
+    }
+
+    function test_addDialogTakesThePositionWhenItOpens() {
+        createWindow()
+        play("speex-courtroom-13ch-10min.ogg")
+        var path = support.tempPath("nowe.xml")
+        player.createAnnotationFile(fileUrl(path))
+        tryCompare(window.panel.fileBox, "count", 1)
+        player.seek(65400)
+        tryVerify(function () { return player.playbackPosition >= 65400 })
+
+        mouseClick(findChild(window.panel, "addButton"))
+        var dialog = window.addDialog
+        tryCompare(dialog, "opened", true)
+        var opening = dialog.timestamp
+        verify(opening >= 65400 && opening < 66000, "opened at " + opening)
+        compare(dialog.timestampString, "00:01:05")
+        verify(!findChild(dialog, "hiddenWarning").visible)
+        tryCompare(findChild(dialog, "noteTextArea"), "activeFocus", true)
+        dialog.text = "ab"
+        // Accepted a few seconds later, the note keeps the opening time.
+        tryVerify(function () { return player.playbackPosition >= 67500 }, 5000)
+        mouseClick(findChild(dialog, "acceptButton"))
+        tryCompare(dialog, "visible", false)
+        compare(entryTexts(), ["ab"])
+        compare(player.annotations.annotationsModel[0].timeString, "00:01:05.000")
+        verify(support.readFile(path).indexOf('Time="PT1M5S"') >= 0)
+    }
+
+    function test_addingToAHiddenFileWarns() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        var path = openNotes("ukryte.xml", [])
+        player.annotations.filterNames[0].hidden = true
+        player.annotations.setHidden(path, true)
+        mouseClick(findChild(window.panel, "addButton"))
+        tryCompare(window.addDialog, "opened", true)
+        verify(findChild(window.addDialog, "hiddenWarning").visible)
+    }
+
+    function test_editAndRemoveThroughTheEditDialog() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        var path = openNotes("edycja.xml", [{ time: "PT1S", text: "przed" }, { time: "PT2S", text: "zostaje" }])
+        var dialog = window.editDialog
+        mouseClick(findChild(rowOf("przed"), "editButton"))
+        tryCompare(dialog, "opened", true)
+        compare(dialog.text, "przed")
+        dialog.text = "po zmianie ąę"
+        mouseClick(findChild(dialog, "acceptButton"))
+        tryCompare(dialog, "visible", false)
+        compare(entryTexts(), ["po zmianie ąę", "zostaje"])
+        verify(support.readFile(path).indexOf("po zmianie ąę") >= 0)
+
+        // Removal asked and cancelled: the edit dialog stays, the note too.
+        mouseClick(findChild(rowOf("po zmianie ąę"), "editButton"))
+        tryCompare(dialog, "opened", true)
+        mouseClick(findChild(dialog, "removeButton"))
+        tryCompare(dialog.confirmation, "opened", true)
+        mouseClick(findChild(dialog.confirmation, "confirmCancelButton"))
+        tryCompare(dialog.confirmation, "visible", false)
+        verify(dialog.visible)
+        compare(entryTexts().length, 2)
+
+        // Confirmed: both dialogs close and the note leaves the list and the file.
+        mouseClick(findChild(dialog, "removeButton"))
+        tryCompare(dialog.confirmation, "opened", true)
+        mouseClick(findChild(dialog.confirmation, "confirmRemoveButton"))
+        tryCompare(dialog, "visible", false)
+        compare(dialog.confirmation.visible, false)
+        compare(entryTexts(), ["zostaje"])
+        verify(support.readFile(path).indexOf("po zmianie") < 0)
+
+        // The dialog no longer acts on the removed row.
+        mouseClick(findChild(rowOf("zostaje"), "editButton"))
+        tryCompare(dialog, "opened", true)
+        mouseClick(findChild(dialog, "cancelButton"))
+        tryCompare(dialog, "visible", false)
+        compare(entryTexts(), ["zostaje"])
+    }
+
+    function test_listKeepsItsPlaceWhenNotesChange() {
+        createWindow()
+        play("speex-courtroom-13ch-10min.ogg")
+        var entries = []
+        for (var i = 0; i < 300; ++i)
+            entries.push({ time: "PT" + (2 * i + 2) + "S", text: "notatka " + (i + 1) })
+        openNotes("wiele.xml", entries)
+        var list = annotationList()
+        tryCompare(list, "count", 300)
+        list.positionViewAtIndex(150, ListView.Beginning)
+        waitForRendering(list)
+        var keptY = list.contentY
+        verify(keptY > 0)
+
+        // Removing a note above the view keeps the view where it was.
+        var editedIndex = list.indexAt(10, keptY + 10)
+        var row = list.itemAtIndex(editedIndex)
+        mouseClick(findChild(row, "editButton"))
+        tryCompare(window.editDialog, "opened", true)
+        mouseClick(findChild(window.editDialog, "removeButton"))
+        tryCompare(window.editDialog.confirmation, "opened", true)
+        mouseClick(findChild(window.editDialog.confirmation, "confirmRemoveButton"))
+        tryCompare(list, "count", 299)
+        verify(Math.abs(list.contentY - keptY) < 50, "moved from " + keptY + " to " + list.contentY)
+
+        // A note added far below the view is brought into view.
+        player.seek(551500)
+        tryVerify(function () { return player.playbackPosition >= 551500 })
+        player.pause()
+        window.openAddDialog(0)
+        tryCompare(window.addDialog, "opened", true)
+        window.addDialog.text = "nowa"
+        mouseClick(findChild(window.addDialog, "acceptButton"))
+        tryCompare(list, "count", 300)
+        waitForRendering(list)
+        var added = entryTexts().indexOf("nowa")
+        verify(added > 250)
+        var shown = list.itemAtIndex(added)
+        verify(shown !== null)
+        verify(shown.y >= list.contentY && shown.y + shown.height <= list.contentY + list.height + 1)
+    }
+
+    function test_filterDialogDetails() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        openNotes("notatki.xml", [{ time: "PT1S", text: "n" }])
+        player.openTranscriptFile(fileUrl(support.writeFile("transkrypcja.xml", transcriptXml)))
+        var dialog = window.filterDialog
+        tryCompare(dialog.fileList, "length", 2)
+        dialog.open()
+        tryCompare(dialog, "opened", true)
+        var label = findChild(dialog, "detailsLabel")
+        var heading = "<b>Szczegóły transkrypcji:</b><br/>"
+        compare(label.text, heading + "Nie wybrano transkrypcji")
+
+        var files = findChild(dialog, "fileView")
+        mouseClick(files.itemAtIndex(0), 20, 10)
+        compare(dialog.selectedIndex, 0)
+        compare(label.text, heading + "Wybrany plik nie jest plikiem transkrypcji w nowym formacie")
+
+        mouseClick(files.itemAtIndex(1), 20, 10)
+        var details = dialog.fileList[1].details
+        compare(label.text, heading
+                + "Od: 5400s<br/>Do: 1.5s<br/>"
+                + "Data wniosku: " + details.requestDate.toLocaleString() + "<br/>"
+                + "Data realizacji: " + details.realizationDate.toLocaleString() + "<br/>"
+                + "Typ nagrania: e-protokół<br/>Typ transkrypcji: Transkrypcja<br/>"
+                + "Tryb zlecenia transkrypcji: e-uzasadnienie<br/>"
+                + "Jakość: dobra &lt;b&gt;<br/>Transkrypcja na podstawie: pliku sala.ogg<br/>"
+                + "VNS wniosku: VNS-1")
+        compare(details.requestDate.getFullYear(), 2026)
+
+        // The same row again clears the selection.
+        mouseClick(files.itemAtIndex(1), 20, 10)
+        compare(dialog.selectedIndex, -1)
+
+        // A file opened or closed while the dialog is open clears it too.
+        mouseClick(files.itemAtIndex(1), 20, 10)
+        compare(dialog.selectedIndex, 1)
+        openNotes("inne.xml", [])
+        compare(dialog.selectedIndex, -1)
+        compare(label.text, heading + "Nie wybrano transkrypcji")
+        mouseClick(files.itemAtIndex(0), 20, 10)
+        player.closeAnnotationFile(1)
+        compare(dialog.selectedIndex, -1)
+    }
+
+    function test_failureDialogTexts_data() {
+        return [
+            { tag: "recording", signal: "openRecordFailed", message: "Otwarcie pliku nie powiodło się: x",
+              text: "Otwarcie pliku nie powiodło się: x" },
+            { tag: "add", signal: "addAnnotationFailed", message: "",
+              text: "Nie udało się dodać adnotacji" },
+            { tag: "add with reason", signal: "addAnnotationFailed", message: "powód",
+              text: "Nie udało się dodać adnotacji: powód" },
+            { tag: "create", signal: "createAnnotationFileFailed", message: "",
+              text: "Nie udało się stworzyć pliku adnotacji" },
+            { tag: "create with reason", signal: "createAnnotationFileFailed", message: "powód",
+              text: "Nie udało się stworzyć pliku adnotacji: powód" },
+            { tag: "load", signal: "loadAnnotationsFailed", message: "",
+              text: "Nie udało się otworzyć pliku adnotacji" },
+            { tag: "load with reason", signal: "loadAnnotationsFailed", message: "powód",
+              text: "Nie udało się otworzyć pliku adnotacji: powód" }
+        ]
+    }
+
+    function test_failureDialogTexts(data) {
+        createWindow()
+        var sender = data.signal === "openRecordFailed" ? player : player.annotations
+        sender[data.signal](data.message)
+        tryCompare(window.failureDialog, "opened", true)
+        compare(window.failureDialog.text, data.text)
+    }
+
+    function test_realFailuresReachTheDialog() {
+        createWindow()
+        var dialog = window.failureDialog
+        player.openFile(support.tempPath("brak.ogg"))
+        tryCompare(dialog, "opened", true)
+        compare(dialog.text, "Otwarcie pliku nie powiodło się: plik nie istnieje lub ma nieobsługiwany format.")
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+
+        play("speex-courtroom-13ch.ogg")
+        player.openAnnotationFile(fileUrl(support.writeFile("zepsuty.xml", "<ArrayOfAnnotation>")))
+        tryCompare(dialog, "opened", true)
+        compare(dialog.text, "Nie udało się otworzyć pliku adnotacji")
+        dialog.close()
+        tryCompare(dialog, "visible", false)
+
+        openNotes("podwojne.xml", [])
+        player.pause()
+        tryCompare(player, "playbackState", Veradin.Player.STATE_PAUSED)
+        player.addAnnotation(player.playbackPosition, "raz", 0)
+        player.addAnnotation(player.playbackPosition, "dwa", 0)
+        tryCompare(dialog, "opened", true)
+        compare(dialog.text, "Nie udało się dodać adnotacji: Adnotacja dla danego czas i wybranego pliku już istnieje.")
+    }
+}
