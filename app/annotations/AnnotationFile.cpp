@@ -64,7 +64,7 @@ bool AnnotationFile::check(const QIODevice& device, Access access) {
 bool AnnotationFile::parse(QIODevice& device, QDomDocument& document) {
     QString message;
     if (!document.setContent(&device, false, &message)) {
-        qCritical() << message;
+        qCritical().noquote() << message;
         return false;
     }
     return true;

@@ -30,7 +30,7 @@ bool TranscriptReader::readTranscriptFile(QIODevice& device, QList<Transcript*>&
     QDomDocument document;
     QString message;
     if (!document.setContent(&device, &message)) {
-        qCritical() << message;
+        qCritical().noquote() << message;
         return false;
     }
     QDomNodeList elements = document.elementsByTagName(kArray);

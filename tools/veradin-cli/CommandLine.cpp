@@ -16,8 +16,8 @@ bool parseNumber(const char* text, double& value) {
 
 } // namespace
 
-void CommandLine::add(const char* name, Kind kind, void* target) {
-    options_.push_back({name, kind, target});
+void CommandLine::add(const char* name, Kind kind, void* target, int lowest, int highest) {
+    options_.push_back({name, kind, target, lowest, highest});
 }
 
 void CommandLine::addMixOptions(MixOptions& mix) {
@@ -33,6 +33,14 @@ void CommandLine::addMilliseconds(const char* option, int64_t& value) {
 
 void CommandLine::addText(const char* option, const char*& value) {
     add(option, Kind::Text, &value);
+}
+
+void CommandLine::addTexts(const char* option, std::vector<const char*>& values) {
+    add(option, Kind::Texts, &values);
+}
+
+void CommandLine::addInteger(const char* option, int& value, int lowest, int highest) {
+    add(option, Kind::Integer, &value, lowest, highest);
 }
 
 void CommandLine::addFlag(const char* option, bool& value) {
@@ -101,6 +109,23 @@ bool CommandLine::take(const Option& option, const char* value) {
     case Kind::Text:
         *static_cast<const char**>(option.target) = value;
         return true;
+    case Kind::Texts:
+        static_cast<std::vector<const char*>*>(option.target)->push_back(value);
+        return true;
+    case Kind::Integer: {
+        char* end = nullptr;
+        errno = 0;
+        const long whole = std::strtol(value, &end, 10);
+        if (errno != 0 || end == value || *end != '\0' || whole < option.lowest ||
+            whole > option.highest) {
+            std::fprintf(stderr,
+                         "veradin-cli %s: %s takes a whole number from %d to %d, not '%s'\n",
+                         command_, option.name.c_str(), option.lowest, option.highest, value);
+            return false;
+        }
+        *static_cast<int*>(option.target) = static_cast<int>(whole);
+        return true;
+    }
     case Kind::Flag:
         *static_cast<bool*>(option.target) = true;
         return true;

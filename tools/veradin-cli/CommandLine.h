@@ -46,6 +46,12 @@ public:
     void addMilliseconds(const char* option, int64_t& value);
     // A text value such as an output path; stays null when not given.
     void addText(const char* option, const char*& value);
+    // A text option that may be given more than once; each value is
+    // appended in command-line order.
+    void addTexts(const char* option, std::vector<const char*>& values);
+    // A whole number from `lowest` to `highest`; stays as it is when not
+    // given.
+    void addInteger(const char* option, int& value, int lowest, int highest);
     void addFlag(const char* option, bool& value);
     // -o, --from and --to; the output is required and --to must follow
     // --from.
@@ -58,13 +64,16 @@ public:
     const char* file() const { return file_; }
 
 private:
-    enum class Kind { Speed, Master, Volume, Mute, Milliseconds, Text, Flag };
+    enum class Kind { Speed, Master, Volume, Mute, Milliseconds, Text, Texts, Integer, Flag };
     struct Option {
         std::string name;
         Kind kind;
         void* target;
+        // The range of an Integer option.
+        int lowest = 0;
+        int highest = 0;
     };
-    void add(const char* name, Kind kind, void* target);
+    void add(const char* name, Kind kind, void* target, int lowest = 0, int highest = 0);
     bool take(const Option& option, const char* value);
     bool parseArguments(int argc, char** argv);
 

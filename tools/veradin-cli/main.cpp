@@ -1,11 +1,15 @@
 // veradin-cli: the engine from the command line. `play` uses the exported
 // API only; `info`, `render` and `frames` use the engine's own demuxers,
-// decoders, mixer and stretcher directly.
+// decoders, mixer and stretcher directly; `notes` uses the desktop program's
+// Player and annotation manager (where the program is built).
 #include <cstdio>
 #include <cstring>
 
 #include "FramesCommand.h"
 #include "InfoCommand.h"
+#ifdef VERADIN_CLI_NOTES
+#include "NotesCommand.h"
+#endif
 #include "PlayCommand.h"
 #include "RenderCommand.h"
 #include "veradin_player.h"
@@ -20,6 +24,11 @@ void printUsage(FILE* out) {
                "  info FILE [--json]            describe a recording's streams and channels\n"
                "  render FILE -o OUT.wav [...]  mix the sound into a mono WAV file\n"
                "  frames FILE -o OUT.y4m [...]  write the decoded pictures as YUV4MPEG2\n"
+#ifdef VERADIN_CLI_NOTES
+               "  notes RECORDING [...]         list, search and print a hearing's notes\n"
+               "  notes add|edit|remove FILE.xml --at MS [--text TEXT]\n"
+               "                                change a note in an annotation file\n"
+#endif
                "  version                       print the engine's interface version\n"
                "  help                          show this text\n"
                "\n"
@@ -39,10 +48,13 @@ int main(int argc, char** argv) {
         const char* name;
         int (*run)(int, char**);
     };
-    static const Command commands[] = {{"play", playCommand},
-                                       {"info", infoCommand},
-                                       {"render", renderCommand},
-                                       {"frames", framesCommand}};
+    static const Command commands[] = {
+        {"play", playCommand},     {"info", infoCommand},
+        {"render", renderCommand}, {"frames", framesCommand},
+#ifdef VERADIN_CLI_NOTES
+        {"notes", notesCommand},
+#endif
+    };
     for (const Command& c : commands) {
         if (std::strcmp(command, c.name) == 0) {
             return c.run(argc - 2, argv + 2);

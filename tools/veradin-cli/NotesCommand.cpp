@@ -1,0 +1,281 @@
+#include "NotesCommand.h"
+
+#include <QFileInfo>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "CommandLine.h"
+#include "NotesListing.h"
+#include "NotesSession.h"
+#include "OutputFile.h"
+#include "annotations/Annotation.h"
+#include "annotations/AnnotationPrinter.h"
+#include "annotations/Annotations.h"
+#include "annotations/Filter.h"
+#include "annotations/TextMatcher.h"
+#include "player/Player.h"
+
+namespace {
+
+constexpr const char* kListUsage =
+    "Usage: veradin-cli notes RECORDING [--open FILE.xml]... [--transcript FILE.xml]...\n"
+    "                         [--shift S] [--phrase-max S] [--find TEXT] [--json] [--pdf OUT.pdf]\n"
+    "       veradin-cli notes add FILE.xml --at MS --text TEXT\n"
+    "       veradin-cli notes edit FILE.xml --at MS --text TEXT\n"
+    "       veradin-cli notes remove FILE.xml --at MS\n"
+    "\n"
+    "Lists the annotation panel's entries as the player shows them after opening\n"
+    "RECORDING: its -clerk.xml and -judge.xml notes, then each --open file as the\n"
+    "user's own, then each --transcript, all in time order. One line per entry:\n"
+    "time, kind (annotation, protocol, transcript), file and text, tab-separated.\n"
+    "  --open FILE.xml       an annotation file of the user's (repeatable)\n"
+    "  --transcript FILE.xml a transcript file (repeatable)\n"
+    "  --shift S             move every entry by S seconds (may be negative)\n"
+    "  --phrase-max S        cut transcript statements longer than S seconds\n"
+    "  --find TEXT           only entries whose text holds TEXT, ignoring case and\n"
+    "                        Polish diacritics (\"sad\" finds \"Sąd\")\n"
+    "  --json                the entries and the files as one JSON document\n"
+    "  --pdf OUT.pdf         also print the listed entries to a PDF as the player's\n"
+    "                        print command does; OUT.pdf appears only when complete\n"
+    "add, edit and remove change the note shown at MS milliseconds (cut to whole\n"
+    "seconds) in an annotation file; add creates FILE.xml when it does not exist\n"
+    "and refuses a second note in the same second.\n"
+    "Exits with 2 when the command line or a file is unusable, 1 when writing fails.\n";
+
+constexpr int kLongestShiftSeconds = 100 * 3600;
+
+std::vector<QString> paths(const std::vector<const char*>& arguments) {
+    std::vector<QString> result;
+    for (const char* argument : arguments) {
+        result.push_back(QString::fromLocal8Bit(argument));
+    }
+    return result;
+}
+
+QList<Annotation*> entriesOf(const Annotations& annotations) {
+    QList<Annotation*> entries;
+    for (QObject* object : annotations.annotationsModel()) {
+        entries.append(qobject_cast<Annotation*>(object));
+    }
+    return entries;
+}
+
+bool writeOut(const QByteArray& bytes) {
+    return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
+               static_cast<size_t>(bytes.size()) &&
+           std::fflush(stdout) == 0;
+}
+
+// Reports a load that the manager or the Player refused; true when it did.
+bool refused(NotesSession& session, const QString& what) {
+    QString message;
+    if (!session.takeFailure(message)) {
+        return false;
+    }
+    session.complain(message.isEmpty() ? what : message);
+    return true;
+}
+
+bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries) {
+    QList<QObject*> objects;
+    for (Annotation* entry : entries) {
+        objects.append(entry);
+    }
+    const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
+    AnnotationPrinter().print(temporary, objects);
+    // The printer reports nothing; an empty file is a failed print.
+    if (QFileInfo(temporary).size() == 0) {
+        session.complain(QStringLiteral("printing to '%1' failed").arg(temporary));
+        return false;
+    }
+    return output.commit();
+}
+
+int listNotes(int argc, char** argv) {
+    std::vector<const char*> opens;
+    std::vector<const char*> transcripts;
+    int shift = 0;
+    int phraseMax = 0;
+    const char* find = nullptr;
+    bool json = false;
+    const char* pdf = nullptr;
+    CommandLine commandLine("notes", kListUsage);
+    commandLine.addTexts("--open", opens);
+    commandLine.addTexts("--transcript", transcripts);
+    commandLine.addInteger("--shift", shift, -kLongestShiftSeconds, kLongestShiftSeconds);
+    commandLine.addInteger("--phrase-max", phraseMax, 0, kLongestShiftSeconds);
+    commandLine.addText("--find", find);
+    commandLine.addFlag("--json", json);
+    commandLine.addText("--pdf", pdf);
+    int exitCode = 0;
+    if (!commandLine.parse(argc, argv, exitCode)) {
+        return exitCode;
+    }
+    std::unique_ptr<OutputFile> output;
+    if (pdf != nullptr) {
+        output.reset(new OutputFile("notes", pdf));
+        if (!output->reserve()) {
+            return 2;
+        }
+    }
+    NotesSession session("notes", pdf != nullptr);
+    if (!session.ready()) {
+        return 1;
+    }
+    Annotations& annotations = session.annotations();
+    session.player().setPhraseMaxLength(phraseMax);
+    annotations.timeDelta(shift);
+    const QString recording = QString::fromLocal8Bit(commandLine.file());
+    session.player().openFile(recording);
+    if (refused(session,
+                QStringLiteral("cannot load the annotation files of '%1'").arg(recording))) {
+        return 2;
+    }
+    for (const QString& path : paths(opens)) {
+        annotations.openAnnotationFile(path, true);
+        if (refused(session, QStringLiteral("cannot load annotation file '%1'").arg(path))) {
+            return 2;
+        }
+    }
+    QStringList transcriptNames;
+    for (const QString& path : paths(transcripts)) {
+        annotations.openTranscriptFile(path);
+        if (refused(session, QStringLiteral("cannot load transcript '%1'").arg(path))) {
+            return 2;
+        }
+        transcriptNames.append(path);
+    }
+
+    QList<Annotation*> entries = entriesOf(annotations);
+    if (find != nullptr) {
+        const TextMatcher matcher(QString::fromLocal8Bit(find));
+        QList<Annotation*> found;
+        for (Annotation* entry : entries) {
+            if (matcher.matches(entry->plainText())) {
+                found.append(entry);
+            }
+        }
+        entries = found;
+    }
+    if (output && !printPdf(session, *output, entries)) {
+        return 1;
+    }
+    QList<Filter*> filters;
+    for (QObject* object : annotations.filterNames()) {
+        filters.append(qobject_cast<Filter*>(object));
+    }
+    const NotesListing listing(annotations.customAnnotationFilesModel(), transcriptNames);
+    return writeOut(json ? listing.json(entries, filters) : listing.text(entries)) ? 0 : 1;
+}
+
+// The one note of the file's list shown in the second of `ms`; -1 (after a
+// message) when none or more than one is.
+int noteAt(NotesSession& session, const Annotations& annotations, qint64 ms, const QString& file) {
+    const QList<Annotation*> entries = entriesOf(annotations);
+    int found = -1;
+    for (int i = 0; i < entries.size(); ++i) {
+        if (entries.at(i)->timeValue() / 1000 != ms / 1000) {
+            continue;
+        }
+        if (found >= 0) {
+            session.complain(QStringLiteral("more than one note at %1 in '%2'")
+                                 .arg(Annotation::timeStringOf(ms / 1000 * 1000).left(8), file));
+            return -1;
+        }
+        found = i;
+    }
+    if (found < 0) {
+        session.complain(QStringLiteral("no note at %1 in '%2'")
+                             .arg(Annotation::timeStringOf(ms / 1000 * 1000).left(8), file));
+    }
+    return found;
+}
+
+int changeNote(const char* action, int argc, char** argv) {
+    const bool adding = std::strcmp(action, "add") == 0;
+    const bool removing = std::strcmp(action, "remove") == 0;
+    const std::string command = std::string("notes ") + action;
+    int64_t at = -1;
+    const char* text = nullptr;
+    CommandLine commandLine(command.c_str(), kListUsage);
+    commandLine.addMilliseconds("--at", at);
+    if (!removing) {
+        commandLine.addText("--text", text);
+    }
+    int exitCode = 0;
+    if (!commandLine.parse(argc, argv, exitCode)) {
+        return exitCode;
+    }
+    if (at < 0 || (!removing && text == nullptr)) {
+        std::fprintf(stderr, "veradin-cli %s: %s is required\n", command.c_str(),
+                     at < 0 ? "--at MS" : "--text TEXT");
+        std::fputs(kListUsage, stderr);
+        return 2;
+    }
+    NotesSession session(command.c_str(), false);
+    if (!session.ready()) {
+        return 1;
+    }
+    Annotations& annotations = session.annotations();
+    const QString file = QString::fromLocal8Bit(commandLine.file());
+    if (adding && !QFileInfo::exists(file)) {
+        annotations.createAnnotationFile(file);
+        if (refused(session, QStringLiteral("cannot create '%1'").arg(file))) {
+            return 2;
+        }
+    } else {
+        annotations.openAnnotationFile(file, true);
+        if (refused(session, QStringLiteral("cannot load annotation file '%1'").arg(file))) {
+            return 2;
+        }
+    }
+    const int before = annotations.annotationsModel().size();
+    if (adding) {
+        annotations.addAnnotation(at, QString::fromLocal8Bit(text), 0);
+        QString message;
+        if (session.takeFailure(message)) {
+            // The manager's refusal has a message; a failed write has none.
+            session.complain(message.isEmpty() ? QStringLiteral("cannot write '%1'").arg(file)
+                                               : message);
+            return message.isEmpty() ? 1 : 2;
+        }
+        if (annotations.annotationsModel().size() == before) {
+            session.complain(QStringLiteral("cannot write '%1'").arg(file));
+            return 2;
+        }
+        return 0;
+    }
+    const int index = noteAt(session, annotations, at, file);
+    if (index < 0) {
+        return 2;
+    }
+    if (removing) {
+        annotations.removeAnnotation(index);
+        if (annotations.annotationsModel().size() == before) {
+            session.complain(QStringLiteral("cannot write '%1'").arg(file));
+            return 1;
+        }
+        return 0;
+    }
+    auto* entry = qobject_cast<Annotation*>(annotations.annotationsModel().at(index));
+    bool saved = true;
+    QObject::connect(entry, &Annotation::saveFileFailed, [&saved]() { saved = false; });
+    entry->editText(QString::fromLocal8Bit(text));
+    return saved ? 0 : 1;
+}
+
+} // namespace
+
+int notesCommand(int argc, char** argv) {
+    if (argc >= 1) {
+        for (const char* action : {"add", "edit", "remove"}) {
+            if (std::strcmp(argv[0], action) == 0) {
+                return changeNote(action, argc - 1, argv + 1);
+            }
+        }
+    }
+    return listNotes(argc, argv);
+}
