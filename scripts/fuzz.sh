@@ -2,7 +2,8 @@
 # Builds every libFuzzer target (clang, AddressSanitizer + UndefinedBehaviorSanitizer) and runs
 # each for FUZZ_SECONDS (default 60) on a copy of its seed corpus. The seeds of the Ogg and the
 # decoder targets are generated from the fixture recordings and the real-world Ogg files; the
-# Matroska targets start from the Matroska and WebM recordings and real-world files. Exits
+# Matroska targets start from the Matroska and WebM recordings and real-world files; the
+# annotation and transcript reader targets from example files in the repository. Exits
 # non-zero when a target finds a crash, a leak or a timeout; the reproducer is left in
 # build/fuzz/findings/<target>/.
 set -euo pipefail
@@ -40,6 +41,11 @@ for name in fuzz-matroska-demuxer fuzz-ebml-reader; do
     \( -name '*.mkv' -o -name '*.mka' -o -name '*.webm' \) -exec cp -t "${dir}/corpus/${name}" {} +
 done
 
+# The annotation and transcript readers start from the example files beside them.
+mkdir -p "${dir}/corpus/fuzz-annotation-reader" "${dir}/corpus/fuzz-transcript-reader"
+cp app/annotations/fuzz/seeds/*.xml "${dir}/corpus/fuzz-annotation-reader/"
+cp app/transcripts/fuzz/seeds/*.xml "${dir}/corpus/fuzz-transcript-reader/"
+
 status=0
 while IFS= read -r target; do
   name=$(basename "${target}")
@@ -51,5 +57,5 @@ while IFS= read -r target; do
     echo "=== ${name}: FINDING in ${dir}/findings/${name}/"
     status=1
   fi
-done < <(find "${dir}/engine" -type f -executable -name 'fuzz-*' | sort)
+done < <(find "${dir}/engine" "${dir}/app" -type f -executable -name 'fuzz-*' | sort)
 exit "${status}"
