@@ -14,7 +14,9 @@
 #include <QStandardPaths>
 #include <QtQml>
 
+#include "FileKinds.h"
 #include "MessageHandler.h"
+#include "RecentRecordings.h"
 #include "StartupConfig.h"
 #include "annotations/Annotation.h"
 #include "player/EngineLibrary.h"

@@ -20,11 +20,42 @@ QList<QObject*> Mixer::model() const {
 void Mixer::clear() {
     qDeleteAll(m_elements);
     m_elements.clear();
+    if (m_soloIndex != -1) {
+        m_soloIndex = -1;
+        Q_EMIT soloIndexChanged();
+    }
 }
 
-void Mixer::addElement(int index, const char* nameUtf8) {
-    auto* element = new MixerElement(index, QString::fromUtf8(nameUtf8));
+void Mixer::addElement(int index, const char* nameUtf8, const char* codeUtf8) {
+    auto* element =
+        new MixerElement(index, QString::fromUtf8(nameUtf8), QString::fromUtf8(codeUtf8));
     connect(element, &MixerElement::valueChanged, this,
             [this, element] { Q_EMIT volumeChanged(element->index(), element->value()); });
     m_elements.append(element);
+}
+
+void Mixer::toggleSolo(int index) {
+    setSolo(index == m_soloIndex ? -1 : index);
+}
+
+void Mixer::restoreAll() {
+    setSolo(-1);
+    for (MixerElement* element : m_elements) {
+        element->setValue(1.0);
+    }
+}
+
+void Mixer::setSolo(int index) {
+    if (index == m_soloIndex) {
+        return;
+    }
+    m_soloIndex = index;
+    for (MixerElement* element : m_elements) {
+        const bool silenced = index != -1 && element->index() != index;
+        if (silenced != element->silenced()) {
+            element->setSilenced(silenced);
+            Q_EMIT mutedChanged(element->index(), silenced);
+        }
+    }
+    Q_EMIT soloIndexChanged();
 }

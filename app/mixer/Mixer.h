@@ -11,6 +11,7 @@ class MixerElement;
 class Mixer : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> model READ model NOTIFY modelChanged)
+    Q_PROPERTY(int soloIndex READ soloIndex NOTIFY soloIndexChanged)
 
 public:
     explicit Mixer(QObject* parent = nullptr);
@@ -19,17 +20,34 @@ public:
     // A copy of the element list; the Mixer keeps ownership.
     QList<QObject*> model() const;
 
-    // Deletes every element. Emits nothing: the filler emits modelChanged once.
+    // Deletes every element and ends a solo. Emits no modelChanged: the
+    // filler emits it once.
     void clear();
 
-    // Appends an element for the engine's channel index with its UTF-8 name.
-    // Emits nothing either.
-    void addElement(int index, const char* nameUtf8);
+    // Appends an element for the engine's channel index with its UTF-8 name
+    // and code. Emits nothing either.
+    void addElement(int index, const char* nameUtf8, const char* codeUtf8 = "");
+
+    // The channel index playing solo, or -1.
+    int soloIndex() const { return m_soloIndex; }
+
+public Q_SLOTS:
+    // Only this channel is heard; the same channel again ends the solo. The
+    // others keep their volumes and are silenced through mutedChanged.
+    void toggleSolo(int index);
+    // Ends a solo and sets every channel to full volume.
+    void restoreAll();
 
 Q_SIGNALS:
     void modelChanged();
     void volumeChanged(int index, double value);
+    // A channel to mute or unmute in the engine (solo), not a volume change.
+    void mutedChanged(int index, bool muted);
+    void soloIndexChanged();
 
 private:
+    void setSolo(int index);
+
     QList<MixerElement*> m_elements;
+    int m_soloIndex = -1;
 };

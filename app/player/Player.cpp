@@ -12,6 +12,7 @@ namespace {
 
 constexpr int kPositionIntervalMs = 500;
 constexpr qint64 kWindMs = 10000;
+constexpr int kLongestBackstepSeconds = 10;
 
 const char* codeString(int result) {
     return vdn_get_code_string(result);
@@ -31,6 +32,8 @@ Player::Player(QObject* parent)
     connect(this, &Player::playbackStateChanged, this, &Player::onPlaybackStateChanged,
             Qt::QueuedConnection);
     connect(&m_mixer, &Mixer::volumeChanged, this, &Player::onChannelVolumeChanged,
+            Qt::DirectConnection);
+    connect(&m_mixer, &Mixer::mutedChanged, this, &Player::onChannelMutedChanged,
             Qt::DirectConnection);
 
     connect(&m_positionTimer, &QTimer::timeout, this, &Player::refreshPlaybackPosition);
@@ -64,6 +67,15 @@ void Player::setPhraseMaxLength(int seconds) {
     }
     m_phraseMaxLength = seconds;
     Q_EMIT phraseMaxLengthChanged();
+}
+
+void Player::setResumeBackstep(int seconds) {
+    seconds = qBound(0, seconds, kLongestBackstepSeconds);
+    if (seconds == m_resumeBackstep) {
+        return;
+    }
+    m_resumeBackstep = seconds;
+    Q_EMIT resumeBackstepChanged();
 }
 
 QString Player::openFailureReason(int code) {
@@ -125,6 +137,7 @@ void Player::openFile(const QString& fileName) {
 
     m_lastLoadedDir = QFileInfo(fileName).absolutePath();
     Q_EMIT lastLoadedDirChanged();
+    Q_EMIT recordingOpened(fileName);
 }
 
 void Player::rebuildMixer() {
@@ -136,7 +149,12 @@ void Player::rebuildMixer() {
             VDN_SUCCESS) {
             name = "";
         }
-        m_mixer.addElement(channel, name);
+        const char* code = nullptr;
+        if (vdn_audio_channel_code(m_vdnHandle, static_cast<uint32_t>(channel), &code) !=
+            VDN_SUCCESS) {
+            code = "";
+        }
+        m_mixer.addElement(channel, name, code);
     }
     Q_EMIT m_mixer.modelChanged();
 }
@@ -183,6 +201,15 @@ void Player::removeAnnotation(int index) {
 }
 
 void Player::play() {
+    if (m_resumeBackstep > 0 && playbackState() == STATE_PAUSED) {
+        // Resuming a step earlier lets the listener catch the words around
+        // the pause; never before the beginning. A seek also starts playing.
+        const qint64 position = vdn_stream_position(m_vdnHandle);
+        if (position >= 0) {
+            seekEngine(qMax(position - m_resumeBackstep * 1000, qMax<qint64>(m_playbackStart, 0)));
+            return;
+        }
+    }
     logFailure("vdn_play", vdn_play(m_vdnHandle));
 }
 
@@ -262,6 +289,12 @@ void Player::onChannelVolumeChanged(int index, double value) {
     logFailure("vdn_audio_set_channel_volume",
                vdn_audio_set_channel_volume(m_vdnHandle, static_cast<uint32_t>(index),
                                             static_cast<float>(value)));
+}
+
+void Player::onChannelMutedChanged(int index, bool muted) {
+    logFailure(
+        "vdn_audio_set_channel_muted",
+        vdn_audio_set_channel_muted(m_vdnHandle, static_cast<uint32_t>(index), muted ? 1 : 0));
 }
 
 void Player::onPlaybackStateChanged() {

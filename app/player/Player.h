@@ -41,6 +41,8 @@ class Player : public QObject {
     Q_PROPERTY(Speed playbackSpeed READ playbackSpeed NOTIFY playbackSpeedChanged)
     Q_PROPERTY(int phraseMaxLength READ phraseMaxLength WRITE setPhraseMaxLength NOTIFY
                    phraseMaxLengthChanged)
+    Q_PROPERTY(
+        int resumeBackstep READ resumeBackstep WRITE setResumeBackstep NOTIFY resumeBackstepChanged)
 
 public:
     enum State { STATE_CLOSED = 0, STATE_STOPPED = 1, STATE_PLAYING = 2, STATE_PAUSED = 3 };
@@ -67,6 +69,10 @@ public:
     // Read by the annotation manager; written once by QML at creation.
     int phraseMaxLength() const { return m_phraseMaxLength; }
     void setPhraseMaxLength(int seconds);
+    // Seconds that playing again after a pause goes back first (0 to 10;
+    // 0 resumes where playback paused). Set from the settings dialog.
+    int resumeBackstep() const { return m_resumeBackstep; }
+    void setResumeBackstep(int seconds);
 
     // The text after "Otwarcie pliku nie powiodło się: " for a failed open.
     static QString openFailureReason(int code);
@@ -113,6 +119,9 @@ Q_SIGNALS:
     void lastLoadedDirChanged();
     void phraseMaxLengthChanged();
     void openRecordFailed(const QString& message);
+    // A recording opened successfully, with the name it was opened by.
+    void recordingOpened(const QString& fileName);
+    void resumeBackstepChanged();
 
 private Q_SLOTS:
     void onPlaybackStateChanged();
@@ -131,6 +140,7 @@ private:
     void rebuildMixer();
     void openCompanionFiles(const QString& fileName);
     void onChannelVolumeChanged(int index, double value);
+    void onChannelMutedChanged(int index, bool muted);
 
     qint64 m_playbackDuration = -1;
     qint64 m_playbackPosition = -1;
@@ -141,6 +151,7 @@ private:
     QString m_playbackPositionString;
     QString m_lastLoadedDir;
     int m_phraseMaxLength = 0;
+    int m_resumeBackstep = 0;
     QTimer m_positionTimer;
     AnnotationPrinter m_annotationPrinter;
     Annotations m_annotations;

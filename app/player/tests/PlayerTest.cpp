@@ -321,6 +321,41 @@ private Q_SLOTS:
         QCOMPARE(player.playbackPosition(), player.playbackStart());
     }
 
+    void resumingGoesBackByTheBackstep_data() {
+        QTest::addColumn<int>("backstep");
+        QTest::addColumn<qint64>("pausedAt");
+        QTest::addColumn<qint64>("resumedAt");
+        QTest::newRow("none: where it paused") << 0 << qint64(10000) << qint64(10000);
+        QTest::newRow("three seconds") << 3 << qint64(10000) << qint64(7000);
+        QTest::newRow("not before the beginning") << 3 << qint64(1000) << qint64(0);
+    }
+    void resumingGoesBackByTheBackstep() {
+        QFETCH(int, backstep);
+        QFETCH(qint64, pausedAt);
+        QFETCH(qint64, resumedAt);
+        Player player;
+        QSignalSpy changed(&player, &Player::resumeBackstepChanged);
+        player.setResumeBackstep(backstep);
+        QCOMPARE(changed.count(), backstep == 0 ? 0 : 1);
+        player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
+        player.seek(pausedAt);
+        player.pause();
+        player.refreshPlaybackPosition();
+        const qint64 paused = player.playbackPosition();
+        QVERIFY(paused >= pausedAt - 1000);
+
+        player.play();
+        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
+        player.pause();
+        player.refreshPlaybackPosition();
+        const qint64 expected = qMax<qint64>(0, paused - (pausedAt - resumedAt));
+        QVERIFY2(player.playbackPosition() >= expected - 1000 &&
+                     player.playbackPosition() <= expected + 500,
+                 qPrintable(QStringLiteral("paused at %1, resumed at %2")
+                                .arg(paused)
+                                .arg(player.playbackPosition())));
+    }
+
     void timeTexts_data() {
         QTest::addColumn<qlonglong>("ms");
         QTest::addColumn<QString>("text");
