@@ -9,5 +9,5 @@ here=$(cd "$(dirname "$0")" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 export XDG_CONFIG_HOME="${work}/config" XDG_DATA_HOME="${work}/data"
-"${here}/../../../tests/support/with-pulseaudio.sh" \
-  xvfb-run -a -s "-screen 0 ${screen}x24" "$@"
+"${here}/../../../tests/support/with-pulseaudio.sh" bash -c \
+  'chmod 700 "${XDG_RUNTIME_DIR}" && exec xvfb-run -a -s "-screen 0 $0x24" "$@"' "${screen}" "$@"
