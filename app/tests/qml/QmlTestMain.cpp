@@ -43,7 +43,7 @@ int main(int argc, char* argv[]) {
     ApplicationStartup::registerQmlTypes();
     int result = 0;
     {
-        TestSupport support(QStringLiteral(VERADIN_FIXTURE_DIR));
+        TestSupport support(QStringLiteral(VERADIN_FIXTURE_DIR), QStringLiteral(VERADIN_KEPT_DIR));
         Setup setup(&support);
         result = quick_test_main_with_setup(argc, argv, "window", nullptr, &setup);
     }

@@ -3,13 +3,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <veradin_player.h>
 
 #include "EngineVolumeProbe.h"
 
-TestSupport::TestSupport(const QString& fixtureDir, QObject* parent)
-    : QObject(parent), m_fixtureDir(fixtureDir) {}
+TestSupport::TestSupport(const QString& fixtureDir, const QString& keptDir, QObject* parent)
+    : QObject(parent), m_fixtureDir(fixtureDir), m_keptDir(keptDir) {}
 
 QString TestSupport::fixture(const QString& name) const {
     return QDir(m_fixtureDir).absoluteFilePath(name);
@@ -56,4 +57,19 @@ double TestSupport::masterVolume() const {
         return -1.0;
     }
     return volume;
+}
+
+QString TestSupport::run(const QString& program, const QStringList& arguments) const {
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000)) {
+        process.kill();
+        return QString();
+    }
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+QString TestSupport::keptPath(const QString& name) const {
+    QDir().mkpath(m_keptDir);
+    return QDir(m_keptDir).absoluteFilePath(name);
 }

@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 // What the window tests need beyond QML: fixture paths, small files written
@@ -11,7 +12,7 @@ class TestSupport : public QObject {
     Q_OBJECT
 
 public:
-    explicit TestSupport(const QString& fixtureDir, QObject* parent = nullptr);
+    TestSupport(const QString& fixtureDir, const QString& keptDir, QObject* parent = nullptr);
 
     // The path of a generated recording.
     Q_INVOKABLE QString fixture(const QString& name) const;
@@ -22,6 +23,10 @@ public:
     Q_INVOKABLE bool exists(const QString& path) const;
     // A path in this run's temporary directory.
     Q_INVOKABLE QString tempPath(const QString& name) const;
+    // Runs a program to its end (at most 60 s) and returns its standard output.
+    Q_INVOKABLE QString run(const QString& program, const QStringList& arguments) const;
+    // A directory under the build tree that outlives the test, for files to look at.
+    Q_INVOKABLE QString keptPath(const QString& name) const;
     // The engine's own channel volume, or -1 when it cannot tell.
     Q_INVOKABLE double channelVolume(int channel) const;
     // The engine's master volume, or -1 when it cannot tell.
@@ -29,5 +34,6 @@ public:
 
 private:
     QString m_fixtureDir;
+    QString m_keptDir;
     QTemporaryDir m_tempDir;
 };
