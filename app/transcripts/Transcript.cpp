@@ -48,6 +48,12 @@ void Transcript::addPhrase(const Phrase& phrase) {
     phrasesChanged();
 }
 
+void Transcript::addPhrases(const QList<Phrase>& phrases) {
+    m_phrases.append(phrases);
+    std::stable_sort(m_phrases.begin(), m_phrases.end(), earlier);
+    phrasesChanged();
+}
+
 Transcript* Transcript::split(qint64 atMs, bool newIdentity) {
     if (m_phrases.size() <= 1) {
         return nullptr;
@@ -66,9 +72,7 @@ Transcript* Transcript::split(qint64 atMs, bool newIdentity) {
 }
 
 void Transcript::mergeFrom(const Transcript& other) {
-    m_phrases.append(other.m_phrases);
-    std::stable_sort(m_phrases.begin(), m_phrases.end(), earlier);
-    phrasesChanged();
+    addPhrases(other.m_phrases);
 }
 
 void Transcript::phrasesChanged() {

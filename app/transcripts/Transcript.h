@@ -56,6 +56,8 @@ public:
     // Keeps the phrases sorted by time, updates the time range and rebuilds
     // the text.
     void addPhrase(const Phrase& phrase);
+    // The same for many phrases at once, with one rebuild of the text.
+    void addPhrases(const QList<Phrase>& phrases);
     // Moves the phrases from the first one at or after `atMs` into a new piece
     // (the caller owns it); null when that would leave either side empty.
     Transcript* split(qint64 atMs, bool newIdentity);

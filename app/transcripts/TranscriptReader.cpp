@@ -59,6 +59,8 @@ TranscriptReader::Entry TranscriptReader::readTranscriptEntry(const QDomElement&
     const QString timeText = statement.attribute(kTime);
     transcript.setRawTime(DurationText::toMs(timeText));
     transcript.setTimeText(timeText);
+    // Phrases are added together: the text is built once, not once per phrase.
+    QList<Transcript::Phrase> phrases;
     for (QDomElement child = statement.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
         const QString name = child.tagName();
@@ -76,9 +78,12 @@ TranscriptReader::Entry TranscriptReader::readTranscriptEntry(const QDomElement&
                 }
             }
         } else if (name == QLatin1String("Phrase")) {
-            transcript.addPhrase(
-                {child.text().trimmed(), DurationText::toMs(child.attribute(kTime))});
+            phrases.append({child.text().trimmed(), DurationText::toMs(child.attribute(kTime))});
         }
+    }
+    // A statement without phrases keeps its empty text.
+    if (!phrases.isEmpty()) {
+        transcript.addPhrases(phrases);
     }
     return entry;
 }
