@@ -61,7 +61,10 @@ bool AnnotationFile::check(const QIODevice& device, Access access) {
     return true;
 }
 
-bool AnnotationFile::parse(QIODevice& device, QDomDocument& document) {
+bool AnnotationFile::load(QIODevice& device, Access access, QDomDocument& document) {
+    if (!check(device, access)) {
+        return false;
+    }
     QString message;
     if (!document.setContent(&device, false, &message)) {
         qCritical().noquote() << message;
@@ -97,11 +100,8 @@ bool AnnotationFile::save(QFileDevice& device, const QDomDocument& document) {
 }
 
 bool AnnotationFile::read(QIODevice& device, QList<Annotation*>& entries) {
-    if (!check(device, Access::Read)) {
-        return false;
-    }
     QDomDocument document;
-    if (!parse(device, document)) {
+    if (!load(device, Access::Read, document)) {
         return false;
     }
     QFile* file = qobject_cast<QFile*>(&device);
@@ -145,11 +145,8 @@ bool AnnotationFile::create(QFileDevice& device) {
 }
 
 bool AnnotationFile::append(QFileDevice& device, const Annotation& entry) {
-    if (!check(device, Access::ReadWrite)) {
-        return false;
-    }
     QDomDocument document;
-    if (!parse(device, document)) {
+    if (!load(device, Access::ReadWrite, document)) {
         return false;
     }
     QDomElement element = document.createElement(kAnnotation);
@@ -171,11 +168,8 @@ bool AnnotationFile::append(QFileDevice& device, const Annotation& entry) {
 }
 
 bool AnnotationFile::editText(QFileDevice& device, const Annotation& entry) {
-    if (!check(device, Access::ReadWrite)) {
-        return false;
-    }
     QDomDocument document;
-    if (!parse(device, document)) {
+    if (!load(device, Access::ReadWrite, document)) {
         return false;
     }
     const QDomElement match = findByTimeText(document, entry.timeText());
@@ -188,11 +182,8 @@ bool AnnotationFile::editText(QFileDevice& device, const Annotation& entry) {
 }
 
 bool AnnotationFile::remove(QFileDevice& device, const Annotation& entry) {
-    if (!check(device, Access::ReadWrite)) {
-        return false;
-    }
     QDomDocument document;
-    if (!parse(device, document)) {
+    if (!load(device, Access::ReadWrite, document)) {
         return false;
     }
     const QDomElement match = findByTimeText(document, entry.timeText());

@@ -39,6 +39,7 @@ public:
 private:
     enum class Access { Read, Write, ReadWrite };
     static bool check(const QIODevice& device, Access access);
-    static bool parse(QIODevice& device, QDomDocument& document);
+    // Checks the device for `access` and parses its whole content.
+    static bool load(QIODevice& device, Access access, QDomDocument& document);
     static bool save(QFileDevice& device, const QDomDocument& document);
 };

@@ -125,20 +125,43 @@ void Annotations::appendFilter(Filter* filter) {
     Q_EMIT filterNamesChanged();
 }
 
-void Annotations::openAnnotationFile(const QString& path, bool custom) {
+QFile* Annotations::openForReading(const QString& path, const char* openFailure) {
     auto* file = new QFile(path);
+    if (!file->exists()) {
+        qCritical() << "File:" << path << "does not exist";
+    } else if (!file->open(QIODevice::ReadOnly)) {
+        qCritical() << openFailure << path;
+    } else {
+        return file;
+    }
+    delete file;
+    return nullptr;
+}
+
+void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& filter) {
+    QSet<EntryKey> keys = keysOf(m_entries);
+    for (Annotation* entry : read) {
+        entry->setTimeShift(qint64(m_timeShift) * 1000);
+        entry->setColor(filter.color());
+        if (keys.contains(keyOf(*entry))) {
+            delete entry;
+            continue;
+        }
+        keys.insert(keyOf(*entry));
+        m_entries.append(entry);
+    }
+}
+
+void Annotations::openAnnotationFile(const QString& path, bool custom) {
+    QFile* file = openForReading(path, "Failed to open file:");
+    if (file == nullptr) {
+        Q_EMIT loadAnnotationsFailed();
+        return;
+    }
     const auto fail = [this, file]() {
         delete file;
         Q_EMIT loadAnnotationsFailed();
     };
-    if (!file->exists()) {
-        qCritical() << "File:" << path << "does not exist";
-        return fail();
-    }
-    if (!file->open(QIODevice::ReadOnly)) {
-        qCritical() << "Failed to open file:" << path;
-        return fail();
-    }
     const auto sameName = [file](const QFile* other) {
         return other->fileName() == file->fileName();
     };
@@ -157,18 +180,10 @@ void Annotations::openAnnotationFile(const QString& path, bool custom) {
     auto* filter = new Filter(file->fileName());
     qDebug() << QStringLiteral("file: %0 color: %1").arg(filter->name(), filter->color().name());
     appendFilter(filter);
-    QSet<EntryKey> keys = keysOf(m_entries);
-    for (Annotation* entry : read) {
+    for (Annotation* entry : qAsConst(read)) {
         entry->setCustom(custom);
-        entry->setTimeShift(qint64(m_timeShift) * 1000);
-        entry->setColor(filter->color());
-        if (keys.contains(keyOf(*entry))) {
-            delete entry;
-            continue;
-        }
-        keys.insert(keyOf(*entry));
-        m_entries.append(entry);
     }
+    appendEntries(read, *filter);
     order();
     Q_EMIT annotationsModelChanged();
     file->close();
@@ -182,40 +197,25 @@ void Annotations::openAnnotationFile(const QString& path, bool custom) {
 }
 
 void Annotations::openTranscriptFile(const QString& path) {
-    auto* file = new QFile(path);
-    const auto fail = [this, file]() {
-        delete file;
-        Q_EMIT loadAnnotationsFailed();
-    };
-    if (!file->exists()) {
-        qCritical() << "File:" << path << "does not exist";
-        return fail();
-    }
-    if (!file->open(QIODevice::ReadOnly)) {
-        qCritical() << "Faild to open file:" << path;
-        return fail();
-    }
+    QFile* file = openForReading(path, "Faild to open file:");
     QList<Transcript*> read;
     QList<Details*> details;
-    if (!TranscriptReader::readTranscriptFile(*file, read, details) || details.isEmpty()) {
-        return fail();
+    if (file == nullptr || !TranscriptReader::readTranscriptFile(*file, read, details) ||
+        details.isEmpty()) {
+        delete file;
+        Q_EMIT loadAnnotationsFailed();
+        return;
     }
     // Only the first entry's details reach the filter; the others are not kept.
     qDeleteAll(details.mid(1));
     auto* filter = new Filter(file->fileName(), details.first());
     appendFilter(filter);
-    QSet<EntryKey> keys = keysOf(m_entries);
-    for (Transcript* entry : read) {
-        entry->setTimeShift(qint64(m_timeShift) * 1000);
-        entry->setColor(filter->color());
-        if (keys.contains(keyOf(*entry))) {
-            delete entry;
-            continue;
-        }
-        keys.insert(keyOf(*entry));
+    QList<Annotation*> entries;
+    for (Transcript* entry : qAsConst(read)) {
         connectToPosition(entry);
-        m_entries.append(entry);
+        entries.append(entry);
     }
+    appendEntries(entries, *filter);
     m_transcriptFiles.append(file);
     order();
     Q_EMIT annotationsModelChanged();

@@ -76,6 +76,12 @@ Q_SIGNALS:
 
 private:
     QFile* customFileAt(int index) const;
+    // The file opened read-only; null (deleted, after a critical message
+    // naming `openFailure` or the missing file) when it cannot be.
+    static QFile* openForReading(const QString& path, const char* openFailure);
+    // Gives each read entry the time shift and the filter's colour and
+    // appends it, or deletes it when the list holds its duplicate.
+    void appendEntries(const QList<Annotation*>& read, const Filter& filter);
     QColor colorOf(const QFile& file) const;
     bool isDuplicate(const Annotation& entry) const;
     void connectToPosition(Transcript* transcript);
