@@ -412,6 +412,19 @@ void AnnotationsTest::hidingMarksEntriesOfOneFile() {
     QVERIFY(!m_annotations->isHiddenFile(1));
     m_annotations->addAnnotation(3000, QStringLiteral("c"), 0);
     QVERIFY(entryAt(*m_annotations, 2)->hidden());
+
+    // A piece cut from a hidden statement stays hidden.
+    const QString transcript = writeFile(
+        QStringLiteral("t.xml"), transcriptFile(statement("PT10S", {{"x", 10}, {"y", 14}})));
+    m_annotations->openTranscriptFile(transcript);
+    m_annotations->setHidden(transcript, true);
+    m_annotations->addAnnotation(12000, QStringLiteral("inside"), 1);
+    QCOMPARE(describe(*m_annotations).mid(3),
+             (QStringList{QStringLiteral("00:00:10 [x]"), QStringLiteral("00:00:12 inside"),
+                          QStringLiteral("00:00:14 [y]")}));
+    QVERIFY(entryAt(*m_annotations, 3)->hidden());
+    QVERIFY(!entryAt(*m_annotations, 4)->hidden());
+    QVERIFY(entryAt(*m_annotations, 5)->hidden());
 }
 
 void AnnotationsTest::closingRemovesOnlyThatFile() {
