@@ -33,7 +33,8 @@ constexpr const char* kListUsage =
     "time, kind (annotation, protocol, transcript), file and text, tab-separated.\n"
     "  --open FILE.xml       an annotation file of the user's (repeatable)\n"
     "  --transcript FILE.xml a transcript file (repeatable)\n"
-    "  --shift S             move every entry by S seconds (may be negative)\n"
+    "  --shift S             move every entry S seconds later (0 to 10000, as the\n"
+    "                        player's settings dialog allows)\n"
     "  --phrase-max S        cut transcript statements longer than S seconds\n"
     "  --find TEXT           only entries whose text holds TEXT, ignoring case and\n"
     "                        Polish diacritics (\"sad\" finds \"Sąd\")\n"
@@ -45,7 +46,9 @@ constexpr const char* kListUsage =
     "and refuses a second note in the same second.\n"
     "Exits with 2 when the command line or a file is unusable, 1 when writing fails.\n";
 
-constexpr int kLongestShiftSeconds = 100 * 3600;
+// The settings dialog's range for the time shift.
+constexpr int kLargestShiftSeconds = 10000;
+constexpr int kLongestPhraseSeconds = 100 * 3600;
 
 std::vector<QString> paths(const std::vector<const char*>& arguments) {
     std::vector<QString> result;
@@ -105,8 +108,8 @@ int listNotes(int argc, char** argv) {
     CommandLine commandLine("notes", kListUsage);
     commandLine.addTexts("--open", opens);
     commandLine.addTexts("--transcript", transcripts);
-    commandLine.addInteger("--shift", shift, -kLongestShiftSeconds, kLongestShiftSeconds);
-    commandLine.addInteger("--phrase-max", phraseMax, 0, kLongestShiftSeconds);
+    commandLine.addInteger("--shift", shift, 0, kLargestShiftSeconds);
+    commandLine.addInteger("--phrase-max", phraseMax, 0, kLongestPhraseSeconds);
     commandLine.addText("--find", find);
     commandLine.addFlag("--json", json);
     commandLine.addText("--pdf", pdf);

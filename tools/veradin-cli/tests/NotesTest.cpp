@@ -99,15 +99,15 @@ TEST(Notes, ListsTheHearingInTimeOrder) {
 
 TEST(Notes, ShiftAndPhraseLengthApply) {
     const Hearing h(freshDirectory());
-    const CommandResult result = runCli({"notes", h.recording, "--transcript", h.transcript,
-                                         "--shift", "-3", "--phrase-max", "10"});
+    const CommandResult result = runCli(
+        {"notes", h.recording, "--transcript", h.transcript, "--shift", "3", "--phrase-max", "10"});
     ASSERT_EQ(result.status, 0) << result.err;
     const std::vector<std::string> rows = lines(result.out);
     ASSERT_EQ(rows.size(), 4u);
-    EXPECT_EQ(rows[0].rfind("00:00:02.000\tprotocol\t", 0), 0u) << rows[0];
-    EXPECT_EQ(rows[1].rfind("00:00:07.000\ttranscript\t", 0), 0u) << rows[1];
-    EXPECT_EQ(rows[2].rfind("00:00:27.000\ttranscript\t", 0), 0u) << rows[2];
-    EXPECT_EQ(rows[3].rfind("00:00:37.000\tannotation\t", 0), 0u) << rows[3];
+    EXPECT_EQ(rows[0].rfind("00:00:08.000\tprotocol\t", 0), 0u) << rows[0];
+    EXPECT_EQ(rows[1].rfind("00:00:13.000\ttranscript\t", 0), 0u) << rows[1];
+    EXPECT_EQ(rows[2].rfind("00:00:33.000\ttranscript\t", 0), 0u) << rows[2];
+    EXPECT_EQ(rows[3].rfind("00:00:43.000\tannotation\t", 0), 0u) << rows[3];
 }
 
 TEST(Notes, FindIgnoresCaseAndDiacritics) {
@@ -275,8 +275,9 @@ INSTANTIATE_TEST_SUITE_P(
         NotesError{{"notes"}, 2, "no FILE given"},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--shift", "1.5"},
                    2,
-                   "--shift takes a whole number from -360000 to 360000, not '1.5'"},
+                   "--shift takes a whole number from 0 to 10000, not '1.5'"},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--phrase-max", "-1"}, 2, "--phrase-max takes"},
+        NotesError{{"notes", "DIR/sala_MIXED.ogg", "--shift", "-3"}, 2, "--shift takes"},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--bogus"}, 2, "unknown option '--bogus'"},
         NotesError{{"notes", "DIR/not-a-recording.ogg"},
                    2,
