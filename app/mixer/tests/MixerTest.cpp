@@ -13,12 +13,9 @@
 #include "mixer/MixerElement.h"
 #include "player/Player.h"
 #include "player/VeradinEngineLibrary.h"
+#include "tests/TestRecordings.h"
 
 namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(VERADIN_FIXTURE_DIR "/") + QLatin1String(name);
-}
 
 MixerElement* element(Mixer& mixer, int index) {
     return static_cast<MixerElement*>(mixer.model().at(index));

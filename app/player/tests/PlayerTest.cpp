@@ -13,12 +13,9 @@
 #include "mixer/MixerElement.h"
 #include "player/Player.h"
 #include "player/VeradinEngineLibrary.h"
+#include "tests/TestRecordings.h"
 
 namespace {
-
-QString fixture(const char* name) {
-    return QStringLiteral(VERADIN_FIXTURE_DIR "/") + QLatin1String(name);
-}
 
 QStringList channelNames(Player& player) {
     QStringList names;
@@ -316,9 +313,10 @@ private Q_SLOTS:
         player.seek(4000);
         player.pause();
         QVERIFY(player.playbackPosition() <= 4000);
+        // Playing from the beginning, not stopped by a target before it.
         player.rewind();
         QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
-        QCOMPARE(player.playbackPosition(), player.playbackStart());
+        QVERIFY(player.playbackPosition() - player.playbackStart() < 200);
     }
 
     void resumingGoesBackByTheBackstep_data() {

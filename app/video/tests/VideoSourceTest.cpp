@@ -6,6 +6,7 @@
 #include "RecordingSurface.h"
 #include "player/Player.h"
 #include "player/VeradinEngineLibrary.h"
+#include "tests/TestRecordings.h"
 #include "video/VideoSource.h"
 
 namespace {
@@ -17,10 +18,6 @@ QVideoFrame blankFrame(int width, int height) {
     std::fill_n(frame.bits(), bytes, uchar(16));
     frame.unmap();
     return frame;
-}
-
-QString fixture(const char* name) {
-    return QStringLiteral(VERADIN_FIXTURE_DIR "/") + QLatin1String(name);
 }
 
 } // namespace
