@@ -19,6 +19,7 @@
 #include "RecentRecordings.h"
 #include "StartupConfig.h"
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationSearch.h"
 #include "player/EngineLibrary.h"
 #include "player/Player.h"
 #include "transcripts/Details.h"
