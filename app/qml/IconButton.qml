@@ -1,5 +1,6 @@
 import QtQuick 2.10
 import QtQuick.Controls 2.3
+import QtQuick.Controls.Material 2.3
 
 // A button with a white glyph and, when it has a text, a label beside it.
 Button {
@@ -11,6 +12,9 @@ Button {
     property int size: 40
 
     hoverEnabled: true
+    // No drop shadow: drawn again with every video picture, it cost a third
+    // of the window's rendering under software OpenGL.
+    Material.elevation: 0
     implicitHeight: size
     implicitWidth: Math.max(size, contentItem.implicitWidth + leftPadding + rightPadding)
     topInset: 0
