@@ -31,7 +31,7 @@ packages=(
   qml-module-qtgraphicaleffects qml-module-qtqml-models2 qml-module-qttest
   # its icons rendered at build time, and its tests and screenshots in a
   # virtual display with software OpenGL
-  librsvg2-bin libgl1-mesa-dri xvfb xauth x11-utils xdotool imagemagick poppler-utils
+  librsvg2-bin libgl1-mesa-dri xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick poppler-utils
   fonts-dejavu-core
 )
 

@@ -35,6 +35,13 @@ set -euo pipefail
 cd "${WORK}"
 "${PROGRAM}" "${WORK}/demo/rozprawa.ogg" >"${OUT}/program.log" 2>&1 &
 pid=$!
+# Polish letters on spare keys, so that typing them needs no remapping on the fly.
+keycode=200
+for letter in aogonek cacute eogonek lstroke nacute oacute sacute zacute zabovedot; do
+  upper=$(tr a-z A-Z <<<"${letter:0:1}")${letter:1}
+  xmodmap -e "keycode ${keycode} = ${letter} ${upper}"
+  keycode=$((keycode + 1))
+done
 window=$(xdotool search --sync --name "^Veradin Player$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "${window}")"
 
@@ -62,7 +69,7 @@ click 390 670                                # stop
 click 715 565                                # "Stwórz adnotacje"
 choose "${WORK}/demo/moje-notatki.xml"
 click 548 516                                # "Dodaj adnotacje"
-xdotool type --delay 150 "Świadek przybył z opóźnieniem, pouczony."
+xdotool type --delay 50 "Świadek przybył z opóźnieniem, pouczony o obowiązkach."
 shot 04-add-dialog
 click 460 525                                # "Akceptuj"
 click 23 20                                  # "Plik"
