@@ -106,7 +106,7 @@ click 23 20                                  # "Plik"
 click 60 62                                  # "Otwórz nagranie"
 choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
 shot 12-failure-dialog
-xdotool key Escape
+click 498 379                                # "Zamknij"
 click 23 20                                  # "Plik"
 click 60 182                                 # "Wyjście"
 shot 13-quit-dialog
