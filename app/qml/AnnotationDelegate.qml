@@ -12,14 +12,19 @@ Item {
     property int entryIndex: -1
     property var player: null
     property var editDialog: null
+    // A property of the entry; the fallback once the manager has deleted the
+    // entry and before the list drops this row.
+    function field(name, fallback) {
+        return root.entry ? root.entry[name] : fallback
+    }
 
-    implicitHeight: entry.hidden ? 0 : content.implicitHeight + 6
+    implicitHeight: field("hidden", true) ? 0 : content.implicitHeight + 6
     clip: true
 
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
-        color: root.entry.color
+        color: root.field("color", "transparent")
         border.color: "black"
         border.width: 1
     }
@@ -37,13 +42,13 @@ Item {
             Layout.alignment: Qt.AlignVCenter
 
             Label {
-                text: root.entry.timeString.substring(0, 8)
+                text: root.field("timeString", "").substring(0, 8)
                 elide: Text.ElideRight
             }
 
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: root.entry.protocol
+                visible: root.field("protocol", false)
                 text: "(protokół)"
             }
         }
@@ -51,11 +56,11 @@ Item {
         Label {
             objectName: "entryText"
             Layout.fillWidth: true
-            text: root.entry.text
+            text: root.field("text", "")
             wrapMode: Text.Wrap
             // Only a transcript entry's text is markup (speaker line, phrases);
             // a note is shown exactly as written.
-            textFormat: root.entry.type === Veradin.Annotation.TYPE_TRANSCRIPT ? Text.StyledText
+            textFormat: root.field("type", 0) === Veradin.Annotation.TYPE_TRANSCRIPT ? Text.StyledText
                                                                                : Text.PlainText
         }
 
@@ -64,7 +69,7 @@ Item {
             size: 30
             iconName: "edit"
             toolTipText: "Edytuj"
-            visible: root.entry.custom
+            visible: root.field("custom", false)
             onClicked: {
                 root.editDialog.text = root.entry.text
                 editLink.target = root.editDialog
