@@ -103,7 +103,10 @@ void PlaybackThread::resume() {
     }
     parked_ = false;
     parkRequested_ = false;
-    condition_.wakeOne();
+    // Broadcast: the controller and the thread share this condition, and
+    // glibc's signal can lose a wake-up between such waiters (glibc bug
+    // 25847), which left a control call waiting for a parked thread forever.
+    condition_.wakeAll();
 }
 
 bool PlaybackThread::checkpoint() {
@@ -111,7 +114,7 @@ bool PlaybackThread::checkpoint() {
     if (parkRequested_) {
         parked_ = true;
         parkRequested_ = false;
-        condition_.wakeOne();
+        condition_.wakeAll();
     }
     while (running() && parked_) {
         condition_.wait(lock_);

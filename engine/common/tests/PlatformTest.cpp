@@ -95,6 +95,20 @@ TEST(PlaybackThreadTest, ParkAndResumeHandshake) {
     thread.stop();
 }
 
+// The controller and the thread wait on one condition for opposite changes:
+// a park that follows a resume at once has both waiting together, and every
+// wake-up must reach the one it is for (a lost one leaves both waiting).
+TEST(PlaybackThreadTest, ParkRightAfterResumeNeverWaitsForever) {
+    Counter counter;
+    PlaybackThread thread;
+    ASSERT_TRUE(thread.start(&countPasses, &counter, "quick park", PlaybackThread::Normal));
+    for (int round = 0; round < 20000; ++round) {
+        thread.resume();
+        thread.park();
+    }
+    thread.stop();
+}
+
 // A timed wait ends by a wake-up long before its time, or by its time.
 TEST(ConditionVariableTest, TimedWaitEndsByWakeOrTimeout) {
     Lock lock;
