@@ -59,6 +59,9 @@ void ApplicationStartup::setIdentity(QApplication& application) {
 
 void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<Player>("Veradin", 1, 0, "Player");
+    qmlRegisterType<AnnotationSearch>("Veradin", 1, 0, "AnnotationSearch");
+    qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
+    qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
     qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
                                            QStringLiteral("This type is only for enums!"));
     // The filter dialog reads a Filter's details through this pointer type.

@@ -250,13 +250,17 @@ void Player::seek(qlonglong ms) {
 }
 
 void Player::ffw() {
-    seekEngine(m_playbackPosition + kWindMs);
+    skip(kWindMs);
 }
 
 void Player::rewind() {
-    // Within ten seconds of the beginning, winding back goes to the beginning:
-    // a target below it would reach the engine as a huge unsigned position.
-    seekEngine(qMax(m_playbackPosition - kWindMs, qMax<qint64>(m_playbackStart, 0)));
+    skip(-kWindMs);
+}
+
+void Player::skip(qlonglong deltaMs) {
+    // Near the beginning, winding back goes to the beginning: a target below
+    // it would reach the engine as a huge unsigned position.
+    seekEngine(qMax(m_playbackPosition + deltaMs, qMax<qint64>(m_playbackStart, 0)));
 }
 
 void Player::setMasterVolume(float volume) {

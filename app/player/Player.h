@@ -94,6 +94,8 @@ public Q_SLOTS:
     void setMasterVolume(float volume);
     void ffw();
     void rewind();
+    // Moves the position by deltaMs (negative goes back), not before the beginning.
+    void skip(qlonglong deltaMs);
     void printAnnotations(const QUrl& url);
     void setSpeed(int speed);
     QString doubleToTimeString(double position) const;

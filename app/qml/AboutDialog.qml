@@ -21,6 +21,7 @@ ModalDialog {
             Layout.maximumWidth: 800
             Layout.preferredWidth: 800
             readOnly: true
+            Accessible.name: "Licencje"
             selectByMouse: true
             wrapMode: TextEdit.Wrap
             horizontalAlignment: TextEdit.AlignJustify

@@ -12,6 +12,9 @@ Item {
     property int entryIndex: -1
     property var player: null
     property var editDialog: null
+    // Found by the panel's search; current: the match gone to.
+    property bool matched: false
+    property bool current: false
     // A property of the entry; the fallback once the manager has deleted the
     // entry and before the list drops this row.
     function field(name, fallback) {
@@ -25,8 +28,20 @@ Item {
         anchors.fill: parent
         anchors.margins: 1
         color: root.field("color", "transparent")
-        border.color: "black"
-        border.width: 1
+        border.color: root.matched ? "#FFC107" : "black"
+        border.width: root.current ? 4 : root.matched ? 2 : 1
+    }
+
+    // A search match is marked by a bar at its left edge as well.
+    Rectangle {
+        objectName: "matchMark"
+        visible: root.matched
+        width: 6
+        anchors.top: parent.top
+        anchors.bottom: parent.bottom
+        anchors.left: parent.left
+        anchors.margins: 1
+        color: "#FFC107"
     }
 
     RowLayout {
@@ -34,7 +49,7 @@ Item {
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
-        anchors.leftMargin: 5
+        anchors.leftMargin: root.matched ? 10 : 5
         anchors.rightMargin: 5
         spacing: 10
 

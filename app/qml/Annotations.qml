@@ -11,6 +11,38 @@ Rectangle {
     property var editDialog: null
     readonly property alias list: list
     readonly property alias fileBox: fileBox
+    readonly property alias search: search
+    readonly property alias searchField: searchField
+    // While playing, the list keeps the statement being spoken in view;
+    // scrolling by hand suspends it until the "Bieżące" button.
+    property bool following: true
+    // The list index last followed, where the next search starts.
+    property int followedIndex: 0
+
+    function focusSearch() {
+        searchField.forceActiveFocus()
+        searchField.selectAll()
+    }
+
+    // Brings the highlighted transcript statement into view.
+    function followPlayback() {
+        var entries = list.entries
+        var count = entries.length
+        for (var step = 0; step < count; ++step) {
+            var i = (followedIndex + step) % count
+            var entry = entries[i]
+            if (entry && entry.highlighted === true && !entry.hidden) {
+                followedIndex = i
+                list.positionViewAtIndex(i, ListView.Contain)
+                return
+            }
+        }
+    }
+
+    function resumeFollowing() {
+        following = true
+        followPlayback()
+    }
 
     signal addRequested(int fileIndex)
     signal filterRequested
@@ -52,6 +84,27 @@ Rectangle {
         }
     }
 
+    Connections {
+        target: root.player
+        enabled: root.following && root.player.playbackState === Veradin.Player.STATE_PLAYING
+        function onPlaybackPositionChanged() {
+            root.followPlayback()
+        }
+    }
+
+    Veradin.AnnotationSearch {
+        id: search
+        entries: list.entries
+        query: searchField.text
+        onJumpRequested: root.player.seek(position)
+        onCurrentChanged: {
+            if (currentIndex >= 0) {
+                root.following = false
+                list.positionViewAtIndex(currentIndex, ListView.Contain)
+            }
+        }
+    }
+
     ColumnLayout {
         anchors.fill: parent
         anchors.margins: 3
@@ -60,6 +113,42 @@ Rectangle {
         Label {
             Layout.alignment: Qt.AlignHCenter
             text: "Lista adnotacji:"
+        }
+
+        RowLayout {
+            Layout.fillWidth: true
+
+            TextField {
+                id: searchField
+                objectName: "searchField"
+                Layout.fillWidth: true
+                placeholderText: "Szukaj w adnotacjach"
+                selectByMouse: true
+                Accessible.name: placeholderText
+                Accessible.description: "Enter: następne wyszukane, Shift+Enter: poprzednie"
+                Keys.onReturnPressed: search.enter((event.modifiers & Qt.ShiftModifier) !== 0)
+                Keys.onEnterPressed: search.enter((event.modifiers & Qt.ShiftModifier) !== 0)
+                Keys.onEscapePressed: {
+                    if (text !== "")
+                        text = ""
+                    else
+                        event.accepted = false
+                }
+            }
+
+            Label {
+                objectName: "searchCount"
+                text: search.countText
+            }
+
+            IconButton {
+                objectName: "followButton"
+                iconName: "play_arrow"
+                text: "Bieżące"
+                toolTipText: "Pokazuj bieżącą wypowiedź transkrypcji"
+                visible: !root.following
+                onClicked: root.resumeFollowing()
+            }
         }
 
         PlainListView {
@@ -73,11 +162,23 @@ Rectangle {
             Layout.fillHeight: true
             model: entries
             Component.onCompleted: entries = root.player.annotations.annotationsModel
+            // Scrolling by hand (drag, wheel, scroll bar) stops following.
+            onMovementStarted: root.following = false
+
+            Connections {
+                target: list.ScrollBar.vertical
+                function onPressedChanged() {
+                    if (list.ScrollBar.vertical.pressed)
+                        root.following = false
+                }
+            }
 
             delegate: AnnotationDelegate {
                 width: ListView.view.width
                 entry: modelData
                 entryIndex: index
+                matched: search.matches.indexOf(index) !== -1
+                current: search.currentIndex === index
                 player: root.player
                 editDialog: root.editDialog
             }
@@ -92,6 +193,7 @@ Rectangle {
                 ComboBox {
                     id: fileBox
                     objectName: "customFileBox"
+                    Accessible.name: "Plik adnotacji"
                     Layout.fillWidth: true
                     model: root.player.annotations.customAnnotationFilesModel
                     enabled: count > 0

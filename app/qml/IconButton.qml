@@ -12,6 +12,8 @@ Button {
     property int size: 40
 
     hoverEnabled: true
+    Accessible.name: text !== "" ? text : toolTipText
+    Accessible.description: toolTipText
     // No drop shadow: drawn again with every video picture, it cost a third
     // of the window's rendering under software OpenGL.
     Material.elevation: 0

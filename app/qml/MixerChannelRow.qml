@@ -2,12 +2,16 @@ import QtQuick 2.10
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 
-// One channel of the mixer: its name and a volume control writing the channel's value.
+// One channel of the mixer: its name and code, a volume control writing the
+// channel's value and a solo button.
 Rectangle {
     id: root
 
     // The MixerElement shown.
     property var element
+    property var mixer: null
+    readonly property bool solo: root.mixer !== null && root.element
+                                 && root.mixer.soloIndex === root.element.index
 
     color: "transparent"
     border.color: "black"
@@ -24,7 +28,17 @@ Rectangle {
         Label {
             Layout.maximumWidth: 200
             text: root.element ? root.element.name : ""
+            textFormat: Text.PlainText
             elide: Text.ElideRight
+        }
+
+        Label {
+            objectName: "channelCode"
+            Layout.maximumWidth: 80
+            text: root.element ? root.element.code : ""
+            textFormat: Text.PlainText
+            elide: Text.ElideRight
+            opacity: 0.7
         }
 
         Item {
@@ -32,9 +46,40 @@ Rectangle {
         }
 
         VolumeControl {
+            id: volume
             objectName: "channelVolume"
             spacing: 50
+            // A channel silenced by another's solo keeps its volume, dimmed.
+            opacity: root.element && root.element.silenced ? 0.4 : 1.0
             onPositionChanged: root.element.value = position
+        }
+
+        // "Wszystkie kanały" sets the value from outside.
+        Connections {
+            target: root.element
+            function onValueChanged() {
+                if (volume.value !== root.element.value)
+                    volume.value = root.element.value
+            }
+        }
+
+        Button {
+            objectName: "soloButton"
+            text: "Solo"
+            checkable: true
+            checked: root.solo
+            hoverEnabled: true
+            Accessible.name: text
+            Accessible.description: "Słuchaj tylko tego kanału"
+            ToolTip.visible: hovered
+            ToolTip.delay: 400
+            ToolTip.text: Accessible.description
+            onClicked: {
+                root.mixer.toggleSolo(root.element.index)
+                checked = Qt.binding(function () {
+                    return root.solo
+                })
+            }
         }
     }
 }

@@ -37,13 +37,27 @@ ModalDialog {
             delegate: MixerChannelRow {
                 width: ListView.view.width
                 element: modelData
+                mixer: root.mixer
             }
         }
 
-        Button {
+        RowLayout {
             Layout.alignment: Qt.AlignHCenter
-            text: "Zamknij"
-            onClicked: root.close()
+            spacing: 10
+
+            Button {
+                objectName: "closeButton"
+                text: "Zamknij"
+                onClicked: root.close()
+            }
+
+            Button {
+                objectName: "allChannelsButton"
+                text: "Wszystkie kanały"
+                Accessible.name: text
+                Accessible.description: "Przywróć pełną głośność wszystkich kanałów"
+                onClicked: root.mixer.restoreAll()
+            }
         }
     }
 }

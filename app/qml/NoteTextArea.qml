@@ -22,5 +22,6 @@ ScrollView {
         color: "white"
         selectByMouse: true
         textFormat: TextEdit.PlainText
+        Accessible.name: "Treść adnotacji"
     }
 }

@@ -32,6 +32,8 @@ ColumnLayout {
             Layout.fillWidth: true
             padding: 0
             hoverEnabled: true
+            Accessible.name: "Pozycja odtwarzania"
+            Accessible.description: "Przesuń, aby przeskoczyć w nagraniu"
             from: root.player.playbackStart
             to: root.player.playbackDuration
             onMoved: heldValue = value
@@ -116,6 +118,8 @@ ColumnLayout {
                     objectName: "speedBox"
                     Layout.preferredWidth: 85
                     hoverEnabled: true
+                    Accessible.name: "Szybkość odtwarzania"
+                    Accessible.description: "Wybierz szybkość odtwarzania"
                     model: ["x0.5", "x1", "x2"]
                     currentIndex: root.player.playbackSpeed
                     enabled: root.playing

@@ -3,7 +3,8 @@ import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import Qt.labs.settings 1.0
 
-// The font size is kept between runs; the time shift lives for this run only.
+// The font size and the resume backstep are kept between runs; the time shift
+// lives for this run only.
 ModalDialog {
     id: root
 
@@ -11,6 +12,8 @@ ModalDialog {
     property int annotationTimeDelta: 0
     property int savedFontSize: 10
     property int savedTimeDelta: 0
+    property int resumeBackstep: 0
+    property int savedBackstep: 0
 
     signal canceled
     signal setDefault
@@ -22,19 +25,30 @@ ModalDialog {
     onAboutToShow: {
         savedFontSize = fontSize
         savedTimeDelta = annotationTimeDelta
+        savedBackstep = resumeBackstep
     }
     onCanceled: {
         fontSize = savedFontSize
         annotationTimeDelta = savedTimeDelta
+        resumeBackstep = savedBackstep
         close()
     }
     onSetDefault: {
         annotationTimeDelta = 0
         fontSize = 10
+        resumeBackstep = 0
+    }
+
+    // Esc cancels as the cancel button does; the dialog never closes by itself.
+    Shortcut {
+        sequence: "Esc"
+        enabled: root.opened
+        onActivated: root.canceled()
     }
 
     Settings {
         property alias font: root.fontSize
+        property alias resumeBackstep: root.resumeBackstep
     }
 
     ColumnLayout {
@@ -59,6 +73,7 @@ ModalDialog {
 
             SpinBox {
                 objectName: "timeDeltaBox"
+                Accessible.name: "Przesunięcie adnotacji względem czasu [s]"
                 from: 0
                 to: 10000
                 editable: true
@@ -74,11 +89,29 @@ ModalDialog {
 
             SpinBox {
                 objectName: "fontSizeBox"
+                Accessible.name: "Wielkość czcionki"
                 from: 8
                 to: 22
                 stepSize: 2
                 value: root.fontSize
                 onValueModified: root.fontSize = value
+            }
+
+            Label {
+                Layout.fillWidth: true
+                text: "Cofnięcie przy wznowieniu [s]:"
+                elide: Text.ElideRight
+            }
+
+            SpinBox {
+                objectName: "resumeBackstepBox"
+                Accessible.name: "Cofnięcie przy wznowieniu [s]"
+                Accessible.description: "O tyle sekund wstecz rusza nagranie wznowione po pauzie"
+                from: 0
+                to: 10
+                editable: true
+                value: root.resumeBackstep
+                onValueModified: root.resumeBackstep = value
             }
         }
 

@@ -22,6 +22,7 @@ Item {
         stepSize: 0.05
         wheelEnabled: true
         padding: 0
+        Accessible.name: "Głośność"
     }
 
     ColorOverlay {

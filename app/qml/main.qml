@@ -24,6 +24,121 @@ ApplicationWindow {
     readonly property alias filterDialog: filterDialog
     readonly property alias mixerDialog: mixerDialog
     readonly property alias settingsDialog: settingsDialog
+    readonly property alias shortcutsDialog: shortcutsDialog
+    readonly property alias recordingDialog: recordingDialog
+    readonly property alias recentRecordings: recentRecordings
+    readonly property alias recentMenu: recentMenu
+    readonly property alias helpMenu: helpMenu
+
+    // Keyboard shortcuts, also listed in the shortcuts dialog. Keys typed into
+    // a text field or a dialog belong there, so shortcuts wait meanwhile.
+    readonly property var shortcuts: [
+        { sequence: "Space", keys: "Spacja", text: "Odtwarzanie / pauza" },
+        { sequence: "Left", keys: "←", text: "Przewiń w tył o 10 s" },
+        { sequence: "Right", keys: "→", text: "Przewiń do przodu o 10 s" },
+        { sequence: "Shift+Left", keys: "Shift+←", text: "Przewiń w tył o 2 s" },
+        { sequence: "Shift+Right", keys: "Shift+→", text: "Przewiń do przodu o 2 s" },
+        { sequence: "Ctrl+O", keys: "Ctrl+O", text: "Otwórz nagranie" },
+        { sequence: "Ctrl+N", keys: "Ctrl+N", text: "Dodaj adnotację w bieżącym momencie" },
+        { sequence: "Ctrl+F", keys: "Ctrl+F", text: "Szukaj w adnotacjach" },
+        { sequence: "Ctrl+P", keys: "Ctrl+P", text: "Drukuj adnotacje" },
+        { sequence: "1", keys: "1", text: "Szybkość x0.5" },
+        { sequence: "2", keys: "2", text: "Szybkość x1" },
+        { sequence: "3", keys: "3", text: "Szybkość x2" },
+        { sequence: "M", keys: "M", text: "Wycisz / włącz dźwięk" },
+        { sequence: "F1", keys: "F1", text: "Skróty klawiszowe" }
+    ]
+
+    function runShortcut(sequence) {
+        switch (sequence) {
+        case "Space":
+            transport.playing ? player.pause() : player.play()
+            break
+        case "Left":
+            player.rewind()
+            break
+        case "Right":
+            player.ffw()
+            break
+        case "Shift+Left":
+            player.skip(-2000)
+            break
+        case "Shift+Right":
+            player.skip(2000)
+            break
+        case "Ctrl+O":
+            openFileDialog(recordingDialog)
+            break
+        case "Ctrl+N":
+            if (panel.fileBox.count > 0)
+                openAddDialog(panel.fileBox.currentIndex)
+            break
+        case "Ctrl+F":
+            panel.focusSearch()
+            break
+        case "Ctrl+P":
+            if (recordingOpen)
+                openFileDialog(pdfDialog)
+            break
+        case "1":
+        case "2":
+        case "3":
+            // The speed box is used only while playing; so are its keys.
+            if (transport.playing)
+                player.setSpeed(Number(sequence) - 1)
+            break
+        case "M":
+            transport.volume.toggleMute()
+            break
+        case "F1":
+            shortcutsDialog.open()
+            break
+        }
+    }
+    // Handled by the dialogs and the search field themselves; listed only.
+    readonly property var listedKeys: [
+        { keys: "Esc", text: "Zamknij otwarte okno" },
+        { keys: "Enter / Shift+Enter", text: "Następne / poprzednie wyszukane (w polu wyszukiwania)" }
+    ]
+    readonly property bool recordingOpen: player.playbackState !== Veradin.Player.STATE_CLOSED
+    readonly property bool popupOpen: fileMenu.visible || helpMenu.visible || failureDialog.visible
+                                      || quitDialog.visible || aboutDialog.visible || addDialog.visible
+                                      || editDialog.visible || filterDialog.visible
+                                      || mixerDialog.visible || settingsDialog.visible
+                                      || shortcutsDialog.visible
+    readonly property bool textFocused: activeFocusItem !== null
+                                        && activeFocusItem.cursorPosition !== undefined
+    readonly property bool shortcutsActive: !popupOpen && !textFocused
+
+    // A file dropped on the window opens as its menu item would; annotation
+    // and transcript files need an open recording. False when not opened.
+    function openDroppedFile(url) {
+        var kind = fileKinds.kindOf(url)
+        if (kind === Veradin.FileKinds.KIND_RECORDING) {
+            player.openRecord(url)
+            player.play()
+            return true
+        }
+        if (!recordingOpen)
+            return false
+        if (kind === Veradin.FileKinds.KIND_ANNOTATIONS) {
+            player.openAnnotationFile(url)
+            return true
+        }
+        if (kind === Veradin.FileKinds.KIND_TRANSCRIPT) {
+            player.openTranscriptFile(url)
+            return true
+        }
+        return false
+    }
+
+    function openRecent(index) {
+        var fileName = recentRecordings.take(index)
+        if (fileName !== "") {
+            player.openFile(fileName)
+            player.play()
+        }
+    }
 
     function showFailure(text) {
         failureDialog.text = text
@@ -95,7 +210,28 @@ ApplicationWindow {
     Veradin.Player {
         id: player
         phraseMaxLength: phraseMaxLengthVar
+        resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
+        onRecordingOpened: recentRecordings.add(fileName)
+    }
+
+    Veradin.RecentRecordings {
+        id: recentRecordings
+        onMissingRecording: mainWindow.showFailure(message)
+    }
+
+    Veradin.FileKinds {
+        id: fileKinds
+    }
+
+    Instantiator {
+        model: mainWindow.shortcuts
+
+        Shortcut {
+            sequence: modelData.sequence
+            enabled: mainWindow.shortcutsActive
+            onActivated: mainWindow.runShortcut(modelData.sequence)
+        }
     }
 
     Connections {
@@ -152,6 +288,37 @@ ApplicationWindow {
                     text: "Wyjście"
                     onTriggered: quitDialog.open()
                 }
+
+                Menu {
+                    id: recentMenu
+                    objectName: "recentMenu"
+                    title: "Ostatnie nagrania"
+                    enabled: recentRecordings.files.length > 0
+
+                    Instantiator {
+                        model: recentRecordings.files
+
+                        HoverMenuItem {
+                            id: recentItem
+                            text: modelData
+                            // A file name is shown as written, never as markup.
+                            contentItem: Label {
+                                leftPadding: recentItem.leftPadding
+                                text: recentItem.text
+                                textFormat: Text.PlainText
+                                elide: Text.ElideMiddle
+                                verticalAlignment: Text.AlignVCenter
+                            }
+                            onTriggered: {
+                                fileMenu.close()
+                                mainWindow.openRecent(index)
+                            }
+                        }
+
+                        onObjectAdded: recentMenu.insertItem(index, object)
+                        onObjectRemoved: recentMenu.removeItem(object)
+                    }
+                }
             }
         }
 
@@ -175,6 +342,11 @@ ApplicationWindow {
                     objectName: "aboutItem"
                     text: "O programie"
                     onTriggered: aboutDialog.open()
+                }
+                HoverMenuItem {
+                    objectName: "shortcutsItem"
+                    text: "Skróty klawiszowe"
+                    onTriggered: shortcutsDialog.open()
                 }
             }
         }
@@ -239,8 +411,23 @@ ApplicationWindow {
         }
     }
 
+    // Files dropped anywhere on the window.
+    DropArea {
+        objectName: "dropArea"
+        anchors.fill: parent
+        onDropped: {
+            if (drop.hasUrls && mainWindow.openDroppedFile(drop.urls[0]))
+                drop.accept(Qt.CopyAction)
+        }
+    }
+
     FailureDialog {
         id: failureDialog
+    }
+
+    ShortcutsDialog {
+        id: shortcutsDialog
+        shortcuts: mainWindow.shortcuts.concat(mainWindow.listedKeys)
     }
 
     QuitDialog {
@@ -290,7 +477,8 @@ ApplicationWindow {
     FileDialog {
         id: recordingDialog
         title: "Proszę wybrać plik nagrania"
-        nameFilters: ["Pliki nagrań (*.ogg *.oga *.asr)"]
+        nameFilters: ["Pliki nagrań (*.ogg *.oga *.asr)", "Matroska i WebM (*.mka *.mkv *.webm)",
+            "Wszystkie pliki (*)"]
         selectExisting: true
         onAccepted: {
             player.openRecord(fileUrl)

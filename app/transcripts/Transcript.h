@@ -18,6 +18,8 @@ class Transcript : public Annotation {
     Q_PROPERTY(QString role READ role NOTIFY dummySignal)
     Q_PROPERTY(QString personName READ personName NOTIFY dummySignal)
     Q_PROPERTY(QString personSurname READ personSurname NOTIFY dummySignal)
+    // Changes only together with the text.
+    Q_PROPERTY(bool highlighted READ highlighted NOTIFY textChanged)
 
 public:
     struct Phrase {

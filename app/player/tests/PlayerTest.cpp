@@ -319,6 +319,26 @@ private Q_SLOTS:
         QVERIFY(player.playbackPosition() - player.playbackStart() < 200);
     }
 
+    // The keyboard's short steps: forward and back by any amount, never
+    // before the beginning.
+    void skippingMovesByTheGivenStep() {
+        Player player;
+        player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
+        player.seek(10000);
+        player.pause();
+        const qint64 ten = player.playbackPosition();
+        player.skip(2000);
+        QVERIFY2(player.playbackPosition() >= ten + 1500 && player.playbackPosition() <= ten + 2500,
+                 qPrintable(QString::number(player.playbackPosition())));
+        player.pause();
+        const qint64 twelve = player.playbackPosition();
+        player.skip(-2000);
+        QVERIFY(player.playbackPosition() <= twelve - 1500);
+        player.skip(-60000);
+        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
+        QVERIFY(player.playbackPosition() - player.playbackStart() < 200);
+    }
+
     void resumingGoesBackByTheBackstep_data() {
         QTest::addColumn<int>("backstep");
         QTest::addColumn<qint64>("pausedAt");

@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
+#include <QAccessible>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QTest>
+#include <QWindow>
 
 #include <veradin_player.h>
 
@@ -72,4 +75,60 @@ QString TestSupport::run(const QString& program, const QStringList& arguments) c
 QString TestSupport::keptPath(const QString& name) const {
     QDir().mkpath(m_keptDir);
     return QDir(m_keptDir).absoluteFilePath(name);
+}
+
+void TestSupport::keyClick(QObject* window, int key, int modifiers) const {
+    QTest::keyClick(qobject_cast<QWindow*>(window), static_cast<Qt::Key>(key),
+                    static_cast<Qt::KeyboardModifiers>(modifiers));
+}
+
+void TestSupport::activateAccessibility() const {
+    QAccessible::setActive(true);
+}
+
+namespace {
+
+bool isInteractive(QAccessible::Role role) {
+    switch (role) {
+    case QAccessible::Button:
+    case QAccessible::CheckBox:
+    case QAccessible::ComboBox:
+    case QAccessible::EditableText:
+    case QAccessible::MenuItem:
+    case QAccessible::RadioButton:
+    case QAccessible::Slider:
+    case QAccessible::SpinBox:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void collect(QAccessibleInterface* node, int& controls, QStringList& unnamed) {
+    if (node == nullptr || node->state().invisible) {
+        return;
+    }
+    if (isInteractive(node->role())) {
+        ++controls;
+        if (node->text(QAccessible::Name).trimmed().isEmpty()) {
+            QObject* object = node->object();
+            unnamed << QStringLiteral("%1 %2 (%3)")
+                           .arg(object ? QString::fromLatin1(object->metaObject()->className())
+                                       : QStringLiteral("?"),
+                                object ? object->objectName() : QString())
+                           .arg(node->role());
+        }
+    }
+    for (int i = 0; i < node->childCount(); ++i) {
+        collect(node->child(i), controls, unnamed);
+    }
+}
+
+} // namespace
+
+QVariantMap TestSupport::accessibleControls(QObject* window) const {
+    int controls = 0;
+    QStringList unnamed;
+    collect(QAccessible::queryAccessibleInterface(window), controls, unnamed);
+    return {{QStringLiteral("controls"), controls}, {QStringLiteral("unnamed"), unnamed}};
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantMap>
 
 // What the window tests need beyond QML: fixture paths, small files written
 // for a test, and the volumes the engine itself holds. One instance, created
@@ -31,6 +32,15 @@ public:
     Q_INVOKABLE double channelVolume(int channel) const;
     // The engine's master volume, or -1 when it cannot tell.
     Q_INVOKABLE double masterVolume() const;
+    // A key press and release delivered to a window as the keyboard would,
+    // shortcuts first (the test case's own key functions reach only its window).
+    Q_INVOKABLE void keyClick(QObject* window, int key, int modifiers = 0) const;
+    // Turns on Qt's accessibility layer, as a screen reader would.
+    Q_INVOKABLE void activateAccessibility() const;
+    // Walks the accessibility tree of a window as assistive technology sees
+    // it: {"controls": the number of visible interactive items, "unnamed": a
+    // description of each one without a name}.
+    Q_INVOKABLE QVariantMap accessibleControls(QObject* window) const;
 
 private:
     QString m_fixtureDir;

@@ -50,6 +50,16 @@ TestCase {
         return support.writeFile(name, xml + "</ArrayOfAnnotation>\n")
     }
 
+    // A key typed into the program's window.
+    function typeKey(key, modifiers) {
+        // Window shortcuts answer only in the active window.
+        if (!window.active) {
+            window.requestActivate()
+            tryCompare(window, "active", true)
+        }
+        support.keyClick(window, key, modifiers || Qt.NoModifier)
+    }
+
     function fileUrl(path) {
         return "file://" + path
     }
