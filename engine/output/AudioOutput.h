@@ -6,10 +6,11 @@ namespace Veradin {
 
 // A mono 32-bit float sound device written with blocking writes.
 //
-// open, close, start and stop run on the control thread while the audio
-// playback thread is parked; write runs on the audio playback thread and
-// writeSpace on it or on any thread that asks for the position. Every
-// operation is a harmless no-op on a closed output.
+// One thread talks to the device at a time: write and writeSpace run on the
+// audio playback thread; open, close, start, stop (and writeSpace) run on the
+// control thread only while the audio playback thread is parked. Position
+// queries never reach the device: they read what the audio thread publishes.
+// Every operation is a harmless no-op on a closed output.
 class AudioOutput {
 public:
     virtual ~AudioOutput() = default;
@@ -20,7 +21,8 @@ public:
     virtual void close() = 0;
     // True when nothing is open.
     virtual bool start() = 0;
-    // Leaves the device open and restartable.
+    // Falls silent at once, dropping what the device holds; leaves it open
+    // and restartable.
     virtual void stop() = 0;
     // Blocks until the frames are queued; false on failure (underflow too).
     virtual bool write(const float* samples, uint32_t frames) = 0;

@@ -62,7 +62,9 @@ void PaAudioOutput::stop() {
     if (stream_ == nullptr || Pa_IsStreamStopped(stream_) == 1) {
         return;
     }
-    const PaError error = Pa_StopStream(stream_);
+    // Aborting drops what the device holds instead of playing it out, so
+    // the device falls silent at once whatever its latency.
+    const PaError error = Pa_AbortStream(stream_);
     if (error != paNoError) {
         VDN_LOG_WARNING(kModule, "Failed to stop audio stream!! Error (%d): %s", error,
                         Pa_GetErrorText(error));

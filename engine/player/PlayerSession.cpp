@@ -23,6 +23,19 @@ constexpr uint64_t kFrameDurationCeiling = 1000000000;
 // spinning on a core; the audio thread is woken early by a decoded buffer,
 // so that rendering runs at the decoder's pace.
 constexpr int64_t kIdleWaitMilliseconds = 2;
+// How long the audio thread waits when the device is full. It never blocks
+// in a write, so a control operation parks it within about this long.
+constexpr int64_t kDeviceWaitMilliseconds = 2;
+// Mixed sound kept for going back to the first sample not heard: what a
+// device of up to 2.5 s at 48 kHz holds at double speed, plus the blocks in
+// preparation.
+constexpr uint32_t kRingSamples = 262144;
+// How long the end of a file waits beyond the device's own length for the
+// device to play out, in case it reports its queue wrongly.
+constexpr int64_t kDrainSlack = 1000000000;
+// The silence a device resumes with: 20 ms, up to the frames below.
+constexpr int64_t kLeadInMilliseconds = 20;
+constexpr uint32_t kLeadInMaxFrames = 4096;
 
 const char* stateName(int32_t state) {
     static const char* const names[] = {"closed", "stopped", "playing", "paused"};
@@ -49,7 +62,8 @@ PlayerSession::PlayerSession(Allocator* allocator, AudioOutput* audioOutput,
     : allocator_(allocator), audioOutput_(audioOutput), videoOutput_(videoOutput), clock_(clock),
       mixer_(allocator), input_(allocator), audioCache_(allocator), frameCache_(allocator),
       audioStream_(allocator, &audioCache_), videoStream_(allocator, &frameCache_),
-      dataReader_(allocator, &audioStream_, videoOutput != nullptr ? &videoStream_ : nullptr) {}
+      dataReader_(allocator, &audioStream_, videoOutput != nullptr ? &videoStream_ : nullptr),
+      ring_(allocator) {}
 
 PlayerSession::~PlayerSession() {
     shutdown();
@@ -58,7 +72,7 @@ PlayerSession::~PlayerSession() {
 bool PlayerSession::start() {
     intermediary_ =
         static_cast<float*>(allocator_->allocate(kIntermediarySamples * sizeof(float), 16));
-    if (intermediary_ == nullptr) {
+    if (intermediary_ == nullptr || !ring_.allocate(kRingSamples)) {
         VDN_LOG_ERROR(kModule, "Failed to allocate intermediary audio buffer! Out of memory?");
         return false;
     }
@@ -94,6 +108,7 @@ void PlayerSession::shutdown() {
     stretcher_ = nullptr;
     allocator_->deallocate(intermediary_);
     intermediary_ = nullptr;
+    ring_.release();
 }
 
 int32_t PlayerSession::open(const char* path) {
@@ -200,8 +215,14 @@ void PlayerSession::pause() {
     if (state() != Playing) {
         return;
     }
-    audioOutput_->stop();
-    accumulated_.store(accumulated_.load() + speedScaled(clock_.now() - playStart_.load()));
+    const int64_t heard = silenceDevice();
+    if (audioOutputOpen_) {
+        // The sound describes what was heard: the position is its last
+        // sample, and playing again continues with the next one.
+        accumulated_.store(samplesToNanoseconds(heard));
+    } else {
+        accumulated_.store(accumulated_.load() + speedScaled(clock_.now() - playStart_.load()));
+    }
     changeState(Paused);
 }
 
@@ -258,9 +279,23 @@ void PlayerSession::setSpeed(int32_t speed) {
         return;
     }
     parkThreads();
-    audioOutput_->stop();
     if (state() != Closed) {
-        resetTiming(position());
+        const int64_t heard = silenceDevice();
+        // The new speed starts where the sound was last heard (or, without
+        // a device, where the clock stands); the base position stays, so
+        // the sound not yet heard is played again at the new speed.
+        const int64_t elapsed = audioOutputOpen_     ? samplesToNanoseconds(heard)
+                                : state() == Playing ? this->elapsed()
+                                                     : accumulated_.load();
+        accumulated_.store(elapsed);
+        playStart_.store(clock_.now());
+        driftAverage_ = 0;
+        driftCount_ = 0;
+        lastFrameDuration_ = 0;
+        firstPictureShown_ = false;
+        lastVideoTime_.store(elapsed);
+        lastVideoWallTime_.store(clock_.now());
+        previousVideoTime_ = elapsed;
     }
     changeSpeed(speed);
     if (state() == Playing) {
@@ -274,7 +309,7 @@ void PlayerSession::resetTiming(int64_t base) {
     accumulated_.store(0);
     driftAverage_ = 0;
     driftCount_ = 0;
-    samplesWritten_.store(0);
+    resetAudio();
     lastFrameDuration_ = 0;
     firstPictureShown_ = false;
     // Picture times are kept relative to the base position.
@@ -289,7 +324,6 @@ void PlayerSession::parkThreads() {
 
 void PlayerSession::resumeThreads() {
     if (hasAudio_) {
-        audioOutput_->start();
         audioThread_.resume();
     }
     if (hasVideo_) {
@@ -328,25 +362,17 @@ int64_t PlayerSession::wallElapsed() const {
 }
 
 int64_t PlayerSession::audioClockElapsed() const {
-    int64_t frames = samplesWritten_.load();
-    uint32_t space = 0;
-    if (audioOutput_->writeSpace(&space)) {
-        // Frames still queued in the device, counted in decoded frames: at
-        // half speed each device frame carries half a decoded one.
-        const int64_t queued = static_cast<uint32_t>(deviceSpaceAtOpen_.load() - space);
-        switch (speed()) {
-        case Halfed:
-            frames -= queued / 2;
-            break;
-        case Doubled:
-            frames -= queued * 2;
-            break;
-        default:
-            frames -= queued;
-            break;
-        }
+    const DeviceTimeline::Heard heard = timeline_.heard();
+    int64_t elapsed = samplesToNanoseconds(heard.frame);
+    if (heard.step > 0) {
+        // The device reports what it plays in steps, each when it has been
+        // playing for a while already: between reports the sound goes on at
+        // the media rate, for at most one more step.
+        const int64_t step = samplesToNanoseconds(heard.step);
+        const int64_t since = speedScaled(clock_.now() - heard.time);
+        elapsed += since < step ? since : step;
     }
-    return samplesToNanoseconds(frames);
+    return elapsed;
 }
 
 int64_t PlayerSession::elapsed() const {
@@ -388,26 +414,44 @@ void PlayerSession::videoThreadBody(void* context, PlaybackThread* thread) {
 }
 
 void PlayerSession::audioPass(PlaybackThread* thread) {
-    int64_t t = 0;
-    AudioBuffer* buffer = audioStream_.takeBuffer(t);
-    if (buffer == nullptr) {
-        if (audioStream_.isEndOfStream()) {
-            audioOutput_->stop();
-            if (hasVideo_) {
-                videoThread_.park();
-            }
-            endOfFile();
-            thread->parkSelf();
-        } else {
+    if (pendingCount_ > 0) {
+        writePending();
+        return;
+    }
+    if (draining_) {
+        drain(thread);
+        return;
+    }
+    // The stretcher takes whole blocks; at normal speed any part will do.
+    const int64_t need = stretcher_ != nullptr ? kFramesPerBuffer : 1;
+    if (ring_.end() - nextFrame_ < need) {
+        int64_t t = 0;
+        AudioBuffer* buffer = audioStream_.takeBuffer(t);
+        if (buffer != nullptr) {
+            const uint32_t n = buffer->samples();
+            mixer_.mix(*buffer, intermediary_);
+            audioCache_.release(buffer);
+            ring_.append(intermediary_, n);
+        } else if (!audioStream_.isEndOfStream()) {
             audioStream_.waitForBuffer(kIdleWaitMilliseconds);
+        } else if (ring_.end() > nextFrame_) {
+            // The last part of a block replayed after a pause.
+            ring_.appendSilence(static_cast<uint32_t>(need - (ring_.end() - nextFrame_)));
+        } else {
+            draining_ = true;
+            drainStart_ = clock_.now();
         }
         return;
     }
-    t -= basePosition_.load();
-    uint32_t n = buffer->samples();
-    samplesWritten_.store(samplesWritten_.load() + n);
-    mixer_.mix(*buffer, intermediary_);
-    audioCache_.release(buffer);
+    const int64_t available = ring_.end() - nextFrame_;
+    const uint32_t frames =
+        available < kFramesPerBuffer ? static_cast<uint32_t>(available) : kFramesPerBuffer;
+    ring_.read(nextFrame_, frames, intermediary_);
+    const int64_t blockStart = nextFrame_;
+    nextFrame_ += frames;
+    // The time just after the block's last sample, relative to the base.
+    const int64_t t = samplesToNanoseconds(nextFrame_);
+    uint32_t n = frames;
 
     if (speed() != Normal && stretcher_ != nullptr) {
         uint32_t count = 0;
@@ -420,6 +464,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         const int64_t c = elapsed();
         const int64_t d = samplesToNanoseconds(n);
         if (t - d - c < -kLateAudioLimit) {
+            timeline_.record(blockStart, frames, 0);
             return;
         }
         if (!audioOutputOpen_ && t - d - c > 0) {
@@ -458,7 +503,117 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
             }
         }
     }
-    audioOutput_->write(block, n);
+    if (!deviceStarted_) {
+        // Started with its first block at hand, so that it never runs dry.
+        startDevice(blockStart);
+    }
+    timeline_.record(blockStart, frames, n);
+    pending_ = block;
+    pendingCount_ = n;
+    writePending();
+}
+
+void PlayerSession::startDevice(int64_t mediaFrame) {
+    audioOutput_->start();
+    deviceStarted_ = true;
+    if (!resuming_ || !audioOutputOpen_) {
+        return;
+    }
+    // A device that starts again drops the beginning of what it is given
+    // (about 9 ms through PulseAudio): after a pause a short silence goes
+    // first, so that the sound continues without a gap.
+    static const float silence[kLeadInMaxFrames] = {};
+    const int64_t frames = rescale(kLeadInMilliseconds, kMilliseconds, audioTimeBase_);
+    const auto leadIn =
+        static_cast<uint32_t>(frames < kLeadInMaxFrames ? frames : kLeadInMaxFrames);
+    audioOutput_->write(silence, leadIn);
+    timeline_.record(mediaFrame, 0, leadIn);
+    timeline_.taken(leadIn);
+    resuming_ = false;
+}
+
+void PlayerSession::writePending() {
+    uint32_t space = 0;
+    if (!audioOutputOpen_ || !audioOutput_->writeSpace(&space)) {
+        // No device to wait for (or one that cannot say how full it is):
+        // a blocking write paces the thread, a failed one is ignored.
+        audioOutput_->write(pending_, pendingCount_);
+        timeline_.taken(pendingCount_);
+        pendingCount_ = 0;
+        timeline_.update(0, clock_.now());
+        return;
+    }
+    if (space == 0) {
+        updateTimeline();
+        clock_.sleep(kDeviceWaitMilliseconds);
+        return;
+    }
+    const uint32_t frames = space < pendingCount_ ? space : pendingCount_;
+    audioOutput_->write(pending_, frames);
+    timeline_.taken(frames);
+    pending_ += frames;
+    pendingCount_ -= frames;
+    updateTimeline();
+}
+
+void PlayerSession::updateTimeline() {
+    uint32_t space = 0;
+    if (!audioOutputOpen_ || !audioOutput_->writeSpace(&space)) {
+        return;
+    }
+    const uint32_t whole = deviceSpaceAtOpen_.load();
+    timeline_.update(space < whole ? whole - space : 0, clock_.now());
+}
+
+void PlayerSession::drain(PlaybackThread* thread) {
+    uint32_t space = 0;
+    const uint32_t whole = deviceSpaceAtOpen_.load();
+    const bool reported = audioOutputOpen_ && audioOutput_->writeSpace(&space);
+    const int64_t limit = samplesToNanoseconds(whole) + kDrainSlack;
+    if (reported && space < whole && clock_.now() - drainStart_ < limit) {
+        timeline_.update(whole - space, clock_.now());
+        clock_.sleep(kDeviceWaitMilliseconds);
+        return;
+    }
+    draining_ = false;
+    audioOutput_->stop();
+    deviceStarted_ = false;
+    if (hasVideo_) {
+        videoThread_.park();
+    }
+    endOfFile();
+    thread->parkSelf();
+}
+
+int64_t PlayerSession::silenceDevice() {
+    updateTimeline();
+    const int64_t heard = audioClockElapsed();
+    audioOutput_->stop();
+    resuming_ = resuming_ || deviceStarted_;
+    deviceStarted_ = false;
+    int64_t frame = rescale(heard, kNanoseconds, audioTimeBase_);
+    if (frame < ring_.oldest()) {
+        frame = ring_.oldest();
+    }
+    if (frame > ring_.end()) {
+        frame = ring_.end();
+    }
+    nextFrame_ = frame;
+    pendingCount_ = 0;
+    draining_ = false;
+    timeline_.reset(frame);
+    renewStretcher();
+    return frame;
+}
+
+void PlayerSession::resetAudio() {
+    deviceStarted_ = false;
+    resuming_ = false;
+    ring_.reset(0);
+    nextFrame_ = 0;
+    pendingCount_ = 0;
+    draining_ = false;
+    timeline_.reset(0);
 }
 
 void PlayerSession::videoPass(PlaybackThread* thread) {
@@ -544,19 +699,33 @@ void PlayerSession::changeState(int32_t state) {
     }
 }
 
-void PlayerSession::changeSpeed(int32_t speed) {
+void PlayerSession::renewStretcher() {
+    if (stretcher_ != nullptr && !buildStretcher(speed())) {
+        changeSpeed(Normal);
+    }
+}
+
+bool PlayerSession::buildStretcher(int32_t speed) {
     destroyObject(*allocator_, stretcher_);
     stretcher_ = nullptr;
-    if (speed != Normal) {
-        stretcher_ = createObject<TimeStretcher>(*allocator_, allocator_, 2048u, 4096u,
-                                                 speed == Halfed ? 0.5f : 2.0f);
-        if (stretcher_ == nullptr || !stretcher_->valid()) {
-            // Without a stretcher the sound would change pitch: keep normal speed.
-            VDN_LOG_ERROR(kModule, "Failed to create time stretcher! Keeping normal speed.");
-            destroyObject(*allocator_, stretcher_);
-            stretcher_ = nullptr;
-            speed = Normal;
-        }
+    if (speed == Normal) {
+        return true;
+    }
+    stretcher_ = createObject<TimeStretcher>(*allocator_, allocator_, 2048u, 4096u,
+                                             speed == Halfed ? 0.5f : 2.0f);
+    if (stretcher_ == nullptr || !stretcher_->valid()) {
+        // Without a stretcher the sound would change pitch: keep normal speed.
+        VDN_LOG_ERROR(kModule, "Failed to create time stretcher! Keeping normal speed.");
+        destroyObject(*allocator_, stretcher_);
+        stretcher_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void PlayerSession::changeSpeed(int32_t speed) {
+    if (!buildStretcher(speed)) {
+        speed = Normal;
     }
     speed_.store(speed, std::memory_order_release);
     VDN_LOG_INFO(kModule, "Changed speed to %s", speedName(speed));

@@ -18,6 +18,8 @@
 #include "platform/FileHandle.h"
 #include "platform/PlaybackThread.h"
 #include "player/AudioMixer.h"
+#include "player/DeviceTimeline.h"
+#include "player/SampleRing.h"
 
 namespace Veradin {
 
@@ -93,6 +95,22 @@ private:
     static void audioThreadBody(void* context, PlaybackThread* thread);
     static void videoThreadBody(void* context, PlaybackThread* thread);
     void audioPass(PlaybackThread* thread);
+    // Hands the device what it takes of the pending block without blocking.
+    void writePending();
+    // Starts the device before the block of `mediaFrame` is written.
+    void startDevice(int64_t mediaFrame);
+    // After the last block: waits for the device to play what it holds,
+    // then runs the end of the file.
+    void drain(PlaybackThread* thread);
+    // Publishes what the device has played; the caller is the only thread
+    // talking to the device.
+    void updateTimeline();
+    // With the audio thread parked: silences the device at once and makes
+    // the first sample not heard the next one to play. Returns the media
+    // frame last heard (relative to the base position).
+    int64_t silenceDevice();
+    // Forgets the sound in flight (seek, stop, end of file).
+    void resetAudio();
     void videoPass(PlaybackThread* thread);
     void endOfFile();
     // Blanks the picture of a session that shows one.
@@ -100,6 +118,12 @@ private:
 
     void changeState(int32_t state);
     void changeSpeed(int32_t speed);
+    // A fresh stretcher at the current speed, so that no old sound leaks
+    // into the next block.
+    void renewStretcher();
+    // Replaces the stretcher by one for `speed` (none at normal speed);
+    // false, with none, when it cannot be built.
+    bool buildStretcher(int32_t speed);
     void parkThreads();
     void resumeThreads();
     void resetTiming(int64_t base);
@@ -129,8 +153,21 @@ private:
     float* intermediary_ = nullptr;
     Rational audioTimeBase_{1, 1};
 
-    // Decoded frames handed to the mixer since the last reset.
-    std::atomic<int64_t> samplesWritten_{0};
+    // Mixed sound by media frame since the base position, and the next
+    // frame to stretch and play.
+    SampleRing ring_;
+    int64_t nextFrame_ = 0;
+    // Part of the current block the device has not taken yet.
+    const float* pending_ = nullptr;
+    uint32_t pendingCount_ = 0;
+    bool draining_ = false;
+    // Whether the device runs: the audio thread starts it, every control
+    // operation stops it.
+    bool deviceStarted_ = false;
+    // The next start continues sound that was cut off (pause, speed change).
+    bool resuming_ = false;
+    int64_t drainStart_ = 0;
+    DeviceTimeline timeline_;
     int64_t driftAverage_ = 0;
     uint32_t driftCount_ = 0;
     std::atomic<uint32_t> deviceSpaceAtOpen_{0};

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+namespace Veradin {
+
+// What the sound device has played, in decoded (media) frames.
+//
+// Each block handed to the device is recorded with the media frames it came
+// from; time stretching and drift correction make the two lengths differ.
+// From the frames still queued in the device the timeline finds the media
+// frame last heard and publishes it, with the moment the device took it, so
+// that any thread reads the position without touching the device.
+//
+// The audio playback thread calls record, taken and update; the control
+// thread calls reset and update only while that thread is parked; heard and
+// heardNow may be called from any thread at any time. Nothing allocates.
+class DeviceTimeline {
+public:
+    static constexpr uint32_t kBlocks = 64;
+
+    struct Heard {
+        // Media frame last heard.
+        int64_t frame;
+        // Monotonic nanoseconds when the device last took frames.
+        int64_t time;
+        // Media frames the device took then: the most that may have been
+        // heard since `time` without a newer report.
+        int64_t step;
+    };
+
+    // Forgets every block; `mediaFrame` counts as heard.
+    void reset(int64_t mediaFrame);
+    // The next block: `mediaLength` media frames from `mediaStart` become
+    // `deviceLength` device frames (0 for a block that is not played).
+    void record(int64_t mediaStart, uint32_t mediaLength, uint32_t deviceLength);
+    // `frames` more device frames were handed to the device.
+    void taken(uint32_t frames);
+    // The device still holds `queued` frames at monotonic time `now`.
+    void update(int64_t queued, int64_t now);
+
+    // The last published point (consistent as a whole).
+    Heard heard() const;
+    // Media frames handed to the device in all, heard or not.
+    int64_t mediaTaken() const;
+
+private:
+    struct Block {
+        int64_t deviceEnd;
+        uint32_t deviceLength;
+        int64_t mediaStart;
+        uint32_t mediaLength;
+    };
+
+    int64_t mediaAt(int64_t deviceFrame) const;
+    void publish(int64_t frame, int64_t time, int64_t step);
+
+    Block blocks_[kBlocks] = {};
+    uint32_t first_ = 0;
+    uint32_t count_ = 0;
+    int64_t deviceTaken_ = 0;
+    int64_t deviceRecorded_ = 0;
+    int64_t resetFrame_ = 0;
+
+    // Sequence lock: odd while the writer stores the three values.
+    std::atomic<uint32_t> sequence_{0};
+    std::atomic<int64_t> frame_{0};
+    std::atomic<int64_t> time_{0};
+    std::atomic<int64_t> step_{0};
+};
+
+} // namespace Veradin

@@ -1,0 +1,88 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "memory/MallocAllocator.h"
+#include "player/DeviceTimeline.h"
+#include "player/SampleRing.h"
+
+namespace Veradin {
+namespace {
+
+// The media frame heard is found through blocks whose device length differs
+// from their media length (stretched, dropped, resampled).
+TEST(DeviceTimelineTest, MapsTheDeviceQueueToTheMediaFrameHeard) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<int64_t>> blocks; // media start, media length, device length
+        int64_t queued;
+        int64_t heard;
+    } cases[] = {
+        {"nothing played yet", {{100, 4096, 4096}}, 4096, 100},
+        {"normal speed", {{0, 4096, 4096}, {4096, 4096, 4096}}, 1000, 7192},
+        {"half speed", {{0, 4096, 8192}, {4096, 4096, 8192}}, 4096, 6144},
+        {"double speed", {{0, 4096, 2048}, {4096, 4096, 2048}}, 1024, 6144},
+        {"a dropped block is skipped",
+         {{0, 4096, 4096}, {4096, 4096, 0}, {8192, 4096, 4096}},
+         4096,
+         8192},
+        {"a silence the device started with", {{0, 4096, 4096}}, 5000, 0},
+        {"all played", {{0, 4096, 4096}, {4096, 100, 110}}, 0, 4196},
+    };
+    for (const Case& c : cases) {
+        DeviceTimeline timeline;
+        timeline.reset(c.blocks.front()[0]);
+        uint32_t device = 0;
+        for (const auto& block : c.blocks) {
+            timeline.record(block[0], static_cast<uint32_t>(block[1]),
+                            static_cast<uint32_t>(block[2]));
+            device += static_cast<uint32_t>(block[2]);
+        }
+        timeline.taken(device);
+        timeline.update(c.queued, 1000);
+        EXPECT_EQ(timeline.heard().frame, c.heard) << c.name;
+    }
+}
+
+TEST(DeviceTimelineTest, PublishesEachStepWithItsTime) {
+    DeviceTimeline timeline;
+    timeline.reset(0);
+    EXPECT_EQ(timeline.heard().step, 0);
+    timeline.record(0, 8192, 8192);
+    timeline.taken(8192);
+    timeline.update(8192, 10);
+    timeline.update(4096, 20);
+    const DeviceTimeline::Heard first = timeline.heard();
+    EXPECT_EQ(first.frame, 4096);
+    EXPECT_EQ(first.time, 20);
+    EXPECT_EQ(first.step, 4096);
+    // An unchanged queue keeps the moment of the last step.
+    timeline.update(4096, 30);
+    EXPECT_EQ(timeline.heard().time, 20);
+    timeline.update(3000, 40);
+    EXPECT_EQ(timeline.heard().step, 1096);
+    timeline.reset(5000);
+    EXPECT_EQ(timeline.heard().frame, 5000);
+    EXPECT_EQ(timeline.heard().step, 0);
+}
+
+TEST(SampleRingTest, KeepsTheLatestSamplesAcrossTheWrap) {
+    MallocAllocator heap;
+    SampleRing ring(&heap);
+    ASSERT_TRUE(ring.allocate(6)); // rounded up to 8
+    ring.reset(10);
+    const float first[] = {1, 2, 3, 4, 5};
+    ring.append(first, 5);
+    EXPECT_EQ(ring.oldest(), 10);
+    ring.appendSilence(2);
+    const float more[] = {8, 9};
+    ring.append(more, 2);
+    EXPECT_EQ(ring.end(), 19);
+    EXPECT_EQ(ring.oldest(), 11);
+    float out[4] = {};
+    ring.read(14, 4, out);
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{5, 0, 0, 8}));
+}
+
+} // namespace
+} // namespace Veradin

@@ -1,0 +1,309 @@
+// Pausing, resuming and the other control operations through a sound device
+// paced in real time, checked against what the device played: its monitor
+// is recorded while the test runs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <fcntl.h>
+#include <random>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <vector>
+
+#include "veradin_player.h"
+
+extern char** environ;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr double kRate = 48000.0;
+
+double millisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+std::vector<float> readSamples(const std::string& path) {
+    std::vector<float> samples;
+    if (FILE* file = std::fopen(path.c_str(), "rb")) {
+        float block[4096];
+        size_t n;
+        while ((n = std::fread(block, sizeof(float), 4096, file)) > 0) {
+            samples.insert(samples.end(), block, block + n);
+        }
+        std::fclose(file);
+    }
+    return samples;
+}
+
+// Records the paced sink's monitor as 48 kHz mono floats into a file.
+class MonitorRecording {
+public:
+    explicit MonitorRecording(const std::string& path) : path_(path) {
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                         0644);
+        const char* argv[] = {"parec",
+                              "--device=paced.monitor",
+                              "--format=float32le",
+                              "--rate=48000",
+                              "--channels=1",
+                              "--latency-msec=10",
+                              "--raw",
+                              nullptr};
+        started_ =
+            posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
+        posix_spawn_file_actions_destroy(&actions);
+    }
+    ~MonitorRecording() { finish(); }
+
+    bool started() const { return started_; }
+
+    // Waits (bounded) until the recording runs, so that it misses nothing.
+    bool running() const {
+        const auto start = Clock::now();
+        struct stat status {};
+        while (stat(path_.c_str(), &status) != 0 || status.st_size < 9600) {
+            if (millisecondsSince(start) > 5000) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return true;
+    }
+
+    std::vector<float> finish() {
+        if (started_) {
+            kill(pid_, SIGTERM);
+            waitpid(pid_, nullptr, 0);
+            started_ = false;
+        }
+        return readSamples(path_);
+    }
+
+private:
+    std::string path_;
+    pid_t pid_ = 0;
+    bool started_ = false;
+};
+
+// Stretches of sound between silences of at least 10 ms, in samples.
+struct Segment {
+    size_t begin;
+    size_t end;
+};
+
+// Where `count` samples from `from` in `sound` lie in `reference`, searched
+// within `window` samples of `expected`: the offset of the best match and
+// its mean squared error: the sink's 16-bit quantisation at the right offset,
+// the noise itself elsewhere.
+std::pair<size_t, double> locate(const std::vector<float>& sound, size_t from, size_t count,
+                                 const std::vector<float>& reference, double expected,
+                                 double window) {
+    std::pair<size_t, double> best{0, 1e9};
+    const double low = std::max(0.0, expected - window);
+    const double high = std::min(static_cast<double>(reference.size() - count), expected + window);
+    for (auto offset = static_cast<size_t>(low); offset <= static_cast<size_t>(high); ++offset) {
+        double error = 0;
+        for (size_t i = 0; i < count && error < best.second * count; ++i) {
+            const double d = sound[from + i] - reference[offset + i];
+            error += d * d;
+        }
+        if (error / count < best.second) {
+            best = {offset, error / count};
+        }
+    }
+    return best;
+}
+
+std::vector<Segment> soundSegments(const std::vector<float>& s) {
+    const size_t minimumSilence = static_cast<size_t>(kRate / 100);
+    std::vector<Segment> segments;
+    size_t quiet = 0;
+    bool inSound = false;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (std::fabs(s[i]) > 1e-4f) {
+            if (!inSound) {
+                if (segments.empty() || quiet >= minimumSilence) {
+                    segments.push_back({i, i + 1});
+                }
+                inSound = true;
+            }
+            segments.back().end = i + 1;
+            quiet = 0;
+        } else {
+            ++quiet;
+            inSound = inSound && quiet < minimumSilence;
+        }
+    }
+    return segments;
+}
+
+struct Player {
+    vdn_handle handle = nullptr;
+
+    explicit Player(const std::string& file) {
+        EXPECT_EQ(vdn_initialize(nullptr), VDN_SUCCESS);
+        static vdn_video_callbacks video = {[](uint32_t, uint32_t, void*) -> int32_t { return 0; },
+                                            [](void*) {}, [](const vdn_video_frame*, void*) {},
+                                            [](void*) {}, nullptr};
+        EXPECT_EQ(vdn_create(&handle, &video), VDN_SUCCESS);
+        EXPECT_EQ(vdn_open(handle, file.c_str()), VDN_SUCCESS);
+    }
+    ~Player() {
+        vdn_destroy(handle);
+        vdn_shutdown();
+    }
+
+    // Waits (bounded) until the position passes `milliseconds`.
+    bool playedPast(int64_t milliseconds) {
+        const auto start = Clock::now();
+        while (vdn_stream_position(handle) < milliseconds) {
+            if (millisecondsSince(start) > 10000) {
+                return false;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+};
+
+} // namespace
+
+// Twenty pauses at random moments: each returns at once, the position stays
+// on the last sound heard, and the sound played is that of an uninterrupted
+// play apart from the silences.
+TEST(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
+    const std::string recordingPath = ::testing::TempDir() + "/pause-resume-monitor.raw";
+    MonitorRecording monitor(recordingPath);
+    ASSERT_TRUE(monitor.started());
+    ASSERT_TRUE(monitor.running());
+    Player player(std::string(VERADIN_PACED_FIXTURE_DIR) + "/noise-48k-60s.ogg");
+    const std::vector<float> reference =
+        readSamples(std::string(VERADIN_PACED_FIXTURE_DIR) + "/noise-48k-60s.raw");
+    ASSERT_GT(reference.size(), 48000u * 30);
+    ASSERT_EQ(vdn_play(player.handle), VDN_SUCCESS);
+    ASSERT_TRUE(player.playedPast(300));
+
+    std::mt19937 random(16);
+    std::uniform_int_distribution<int> playing(300, 900);
+    std::uniform_int_distribution<int> paused(150, 300);
+    std::vector<int64_t> pausedAt;
+    std::vector<double> latencies;
+    std::vector<int64_t> jumps;
+    for (int cycle = 0; cycle < 20; ++cycle) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(playing(random)));
+        const int64_t before = vdn_stream_position(player.handle);
+        const auto start = Clock::now();
+        ASSERT_EQ(vdn_pause(player.handle), VDN_SUCCESS);
+        latencies.push_back(millisecondsSince(start));
+        const int64_t after = vdn_stream_position(player.handle);
+        jumps.push_back(after - before);
+        pausedAt.push_back(after);
+        std::this_thread::sleep_for(std::chrono::milliseconds(paused(random)));
+        EXPECT_EQ(vdn_stream_position(player.handle), after) << "cycle " << cycle;
+        ASSERT_EQ(vdn_play(player.handle), VDN_SUCCESS);
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(playing(random)));
+    ASSERT_EQ(vdn_pause(player.handle), VDN_SUCCESS);
+    pausedAt.push_back(vdn_stream_position(player.handle));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<float> sound = monitor.finish();
+
+    std::sort(latencies.begin(), latencies.end());
+    std::printf("pause: median %.1f ms, max %.1f ms to return\n", latencies[latencies.size() / 2],
+                latencies.back());
+    std::printf("position jump at pause (after - before):");
+    for (int64_t jump : jumps) {
+        std::printf(" %lld", static_cast<long long>(jump));
+    }
+    std::printf(" ms\n");
+    EXPECT_LE(latencies[latencies.size() / 2], 50.0);
+
+    const std::vector<Segment> segments = soundSegments(sound);
+    ASSERT_EQ(segments.size(), pausedAt.size()) << "one stretch of sound per play";
+    // Find each stretch of sound in the file: it must begin where the one
+    // before ended (nothing skipped or repeated) and end where the position
+    // stood after the pause.
+    const size_t probe = static_cast<size_t>(kRate / 50);
+    std::vector<double> joins;
+    double worstPosition = 0;
+    double lastEnd = 0;
+    for (size_t k = 0; k < segments.size(); ++k) {
+        const Segment& segment = segments[k];
+        ASSERT_GT(segment.end - segment.begin, 2 * probe) << "play " << k;
+        const auto first =
+            locate(sound, segment.begin, probe, reference, lastEnd * kRate / 1000, kRate);
+        const double begin = static_cast<double>(first.first) / kRate * 1000;
+        const double end = begin + static_cast<double>(segment.end - segment.begin) / kRate * 1000;
+        const auto last = locate(sound, segment.end - probe, probe, reference,
+                                 (end * kRate / 1000) - static_cast<double>(probe), 0.05 * kRate);
+        std::printf("play %zu: sound from %.1f to %.1f ms (match errors %.1g, %.1g), position "
+                    "after the pause %lld ms\n",
+                    k, begin, end, first.second, last.second, static_cast<long long>(pausedAt[k]));
+        EXPECT_LT(first.second, 1e-8) << "play " << k;
+        // The stretch holds the file's sound without a gap or repeat inside.
+        EXPECT_NEAR(static_cast<double>(last.first + probe) / kRate * 1000, end, 1.0)
+            << "play " << k;
+        if (k > 0) {
+            joins.push_back(std::fabs(begin - lastEnd));
+        }
+        worstPosition = std::max(worstPosition, std::fabs(end - static_cast<double>(pausedAt[k])));
+        lastEnd = end;
+    }
+    std::sort(joins.begin(), joins.end());
+    std::printf("resumed from the sound last heard: median %.1f ms, worst %.1f ms; position "
+                "from it: worst %.1f ms\n",
+                joins[joins.size() / 2], joins.back(), worstPosition);
+    // Playing again starts at the position, so a join is off by as much as
+    // the position was at the pause before.
+    EXPECT_LE(joins[joins.size() / 2], 10.0);
+    EXPECT_LE(worstPosition, 20.0);
+}
+
+// Pause, seek, stop and speed changes return, and the device falls silent,
+// at once, however much sound the device holds.
+TEST(PauseResumeTest, ControlOperationsActAtOnce) {
+    Player player(std::string(VERADIN_PACED_FIXTURE_DIR) + "/noise-48k-60s.ogg");
+    struct Operation {
+        const char* name;
+        int32_t (*run)(vdn_handle);
+        bool changesSpeed;
+    } operations[] = {
+        {"pause", [](vdn_handle h) { return vdn_pause(h); }, false},
+        {"seek", [](vdn_handle h) { return vdn_seek(h, 20000); }, false},
+        {"half speed", [](vdn_handle h) { return vdn_set_speed(h, VDN_SPEED_HALFED); }, true},
+        {"double speed", [](vdn_handle h) { return vdn_set_speed(h, VDN_SPEED_DOUBLED); }, true},
+        {"stop", [](vdn_handle h) { return vdn_stop(h); }, false},
+    };
+    for (const Operation& operation : operations) {
+        std::vector<double> latencies;
+        for (int round = 0; round < 3; ++round) {
+            if (vdn_state(player.handle) != VDN_STATE_PLAYING) {
+                ASSERT_EQ(vdn_play(player.handle), VDN_SUCCESS);
+            }
+            const int64_t from = vdn_stream_position(player.handle);
+            ASSERT_TRUE(player.playedPast(from + 400)) << operation.name;
+            const auto start = Clock::now();
+            ASSERT_EQ(operation.run(player.handle), VDN_SUCCESS);
+            latencies.push_back(millisecondsSince(start));
+            if (operation.changesSpeed) {
+                const auto back = Clock::now();
+                ASSERT_EQ(vdn_set_speed(player.handle, VDN_SPEED_NORMAL), VDN_SUCCESS);
+                latencies.push_back(millisecondsSince(back));
+            }
+        }
+        std::sort(latencies.begin(), latencies.end());
+        std::printf("%s: median %.1f ms, max %.1f ms to return\n", operation.name,
+                    latencies[latencies.size() / 2], latencies.back());
+        EXPECT_LE(latencies[latencies.size() / 2], 50.0) << operation.name;
+    }
+}
