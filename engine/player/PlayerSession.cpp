@@ -261,13 +261,18 @@ int64_t PlayerSession::seek(int64_t nanoseconds) {
         return -1;
     }
     VDN_LOG_INFO(kModule, "Sought to %llu", static_cast<unsigned long long>(found));
-    resetTiming(found);
+    // Playing starts at the asked time: what is decoded from the point found
+    // up to it is dropped.
+    const int64_t target = nanoseconds > found ? nanoseconds : found;
+    resetTiming(target);
+    audioBefore_ = target;
+    videoBefore_ = target;
     if (state() == Playing) {
         resumeThreads();
     } else {
         play();
     }
-    return found;
+    return target;
 }
 
 void PlayerSession::setSpeed(int32_t speed) {
@@ -310,6 +315,8 @@ void PlayerSession::resetTiming(int64_t base) {
     driftAverage_ = 0;
     driftCount_ = 0;
     resetAudio();
+    audioBefore_ = -1;
+    videoBefore_ = -1;
     lastFrameDuration_ = 0;
     firstPictureShown_ = false;
     // Picture times are kept relative to the base position.
@@ -429,9 +436,13 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         AudioBuffer* buffer = audioStream_.takeBuffer(t);
         if (buffer != nullptr) {
             const uint32_t n = buffer->samples();
-            mixer_.mix(*buffer, intermediary_);
+            const uint32_t skip = framesBefore(audioBefore_, t, n);
+            if (skip < n) {
+                audioBefore_ = -1;
+                mixer_.mix(*buffer, intermediary_);
+                ring_.append(intermediary_ + skip, n - skip);
+            }
             audioCache_.release(buffer);
-            ring_.append(intermediary_, n);
         } else if (!audioStream_.isEndOfStream()) {
             audioStream_.waitForBuffer(kIdleWaitMilliseconds);
         } else if (ring_.end() > nextFrame_) {
@@ -606,6 +617,19 @@ int64_t PlayerSession::silenceDevice() {
     return frame;
 }
 
+uint32_t PlayerSession::framesBefore(int64_t before, int64_t end, uint32_t frames) const {
+    if (before < 0) {
+        return 0;
+    }
+    if (end <= before) {
+        return frames;
+    }
+    const int64_t start = end - samplesToNanoseconds(frames);
+    return start < before
+               ? static_cast<uint32_t>(rescale(before - start, kNanoseconds, audioTimeBase_))
+               : 0;
+}
+
 void PlayerSession::resetAudio() {
     deviceStarted_ = false;
     resuming_ = false;
@@ -627,6 +651,13 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
             clock_.sleep(kIdleWaitMilliseconds);
         }
         return;
+    }
+    if (videoBefore_ >= 0) {
+        if (t < videoBefore_) {
+            frameCache_.release(picture);
+            return;
+        }
+        videoBefore_ = -1;
     }
     t -= basePosition_.load();
     lastVideoTime_.store(t);

@@ -71,9 +71,11 @@ public:
     void play();
     void pause();
     void stop();
-    // Plays from the seek point found at or before `nanoseconds` and
-    // returns that point; -1 when not playing or paused, or when the seek
-    // failed (the session is then stopped, or closed).
+    // Plays from `nanoseconds`: decodes from the seek point found at or
+    // before it and drops the sound and pictures before it. Returns the
+    // time playing starts at (the later of the two); -1 when not playing or
+    // paused, or when the seek failed (the session is then stopped, or
+    // closed).
     int64_t seek(int64_t nanoseconds);
     void setSpeed(int32_t speed);
 
@@ -111,6 +113,9 @@ private:
     int64_t silenceDevice();
     // Forgets the sound in flight (seek, stop, end of file).
     void resetAudio();
+    // How many of a buffer's `frames`, ending at `end` (ns), lie before
+    // `before` (none when it is negative).
+    uint32_t framesBefore(int64_t before, int64_t end, uint32_t frames) const;
     void videoPass(PlaybackThread* thread);
     void endOfFile();
     // Blanks the picture of a session that shows one.
@@ -168,6 +173,11 @@ private:
     bool resuming_ = false;
     int64_t drainStart_ = 0;
     DeviceTimeline timeline_;
+    // After a seek: the file time before which decoded sound and pictures
+    // are dropped; -1 otherwise. Written by control operations while the
+    // threads are parked, then by the thread each belongs to.
+    int64_t audioBefore_ = -1;
+    int64_t videoBefore_ = -1;
     int64_t driftAverage_ = 0;
     uint32_t driftCount_ = 0;
     std::atomic<uint32_t> deviceSpaceAtOpen_{0};

@@ -310,13 +310,49 @@ TEST_F(PlaybackTest, PositionsOfARecordingThatStartsAtTwoSeconds) {
     EXPECT_LE(sought, 2500000000LL);
 }
 
+// A seek plays from the asked time, not from the page before it: the
+// captured sound is the reference decode from that time on.
+TEST_F(PlaybackTest, SeekPlaysFromTheAskedTime) {
+    const struct {
+        const char* file;
+        uint32_t channels;
+        uint32_t rate;
+    } recordings[] = {{"vorbis-mono.ogg", 1, 44100}, {"mkv-vorbis-theora.mkv", 2, 44100}};
+    for (const auto& r : recordings) {
+        SCOPED_TRACE(r.file);
+        std::remove(capture.c_str());
+        ASSERT_EQ(vdn_open(player, fixture(r.file).c_str()), VDN_SUCCESS);
+        events.take();
+        ASSERT_EQ(vdn_seek(player, 500), VDN_SUCCESS);
+        ASSERT_TRUE(events.waitFor("state 1")) << "no end of file";
+        const std::vector<float> captured = readFloats(capture);
+        const std::vector<float> reference = mixReference(
+            ffmpegDecode(fixture(r.file), "libvorbis"), r.channels,
+            std::vector<float>(r.channels, 1.0f), std::vector<bool>(r.channels, false), 1.0f);
+        const size_t from = r.rate / 2;
+        ASSERT_GT(captured.size(), static_cast<size_t>(r.rate));
+        ASSERT_LE(captured.size(), reference.size() - from);
+        double signal = 0, noise = 0;
+        for (size_t i = 0; i < captured.size(); ++i) {
+            const double expected = reference[from + i];
+            signal += expected * expected;
+            noise += (captured[i] - expected) * (captured[i] - expected);
+        }
+        const double snr = 10 * std::log10(signal / (noise > 0 ? noise : 1e-30));
+        std::printf("%s from 500 ms against ffmpeg's decode from there: SNR %.1f dB\n", r.file,
+                    snr);
+        EXPECT_GE(snr, 60.0);
+        ASSERT_EQ(vdn_close(player), VDN_SUCCESS);
+    }
+}
+
 TEST_F(PlaybackTest, SeekWhilePausedStartsPlayback) {
     ASSERT_EQ(vdn_open(player, fixture("speex-courtroom-13ch-10min.ogg").c_str()), VDN_SUCCESS);
     events.take();
     ASSERT_EQ(vdn_seek(player, 300000), VDN_SUCCESS);
     EXPECT_EQ(events.take(), (std::vector<std::string>{"state 2"}));
     const int64_t position = vdn_stream_position(player);
-    EXPECT_GE(position, 299000) << "the seek point lies shortly before the target";
+    EXPECT_GE(position, 300000) << "playing starts at the asked time";
     EXPECT_LE(position, 301000);
 }
 

@@ -273,10 +273,9 @@ TEST_F(VideoPlaybackTest, EveryVideoRecordingShowsItsPictures) {
     }
 }
 
-// The first picture after a seek is the one at or after the point the seek
-// lands on (where the position continues from, at most the target), for
-// every codec, also Dirac whose pictures come before their packet is
-// consumed.
+// The first picture after a seek is the one at or after the asked time,
+// however far before it the seek point lies, for every codec, also Dirac
+// whose pictures come before their packet is consumed.
 TEST_F(VideoPlaybackTest, SeekingShowsThePictureAtOrAfterTheSeekPoint) {
     const struct {
         std::string path;
@@ -299,8 +298,8 @@ TEST_F(VideoPlaybackTest, SeekingShowsThePictureAtOrAfterTheSeekPoint) {
             const int64_t found = soughtTo();
             EXPECT_LE(found, static_cast<int64_t>(target) * 1000000);
             EXPECT_GE(found, static_cast<int64_t>(target) * 1000000 - 1500000000);
-            // 40 ms per picture; the first one starting at or after the point.
-            const int64_t expected = (found + 39999999) / 40000000;
+            // 40 ms per picture; the first one starting at or after the target.
+            const int64_t expected = (static_cast<int64_t>(target) * 1000000 + 39999999) / 40000000;
             EXPECT_EQ(first.index, expected) << "seek to " << target << " ms, landed at " << found;
         }
         ASSERT_EQ(vdn_close(player), VDN_SUCCESS);
