@@ -191,8 +191,13 @@ void PlayerSession::close() {
 }
 
 void PlayerSession::play() {
-    const int32_t current = state();
-    if (current != Stopped && current != Paused) {
+    if (state() != Stopped && state() != Paused) {
+        return;
+    }
+    // The end of the file announces stopped and paused before its thread
+    // parks: wait for it, so that its callbacks never interleave with ours.
+    parkThreads();
+    if (state() != Stopped && state() != Paused) {
         return;
     }
     const int64_t now = clock_.now();
@@ -394,16 +399,24 @@ int64_t PlayerSession::elapsed() const {
 }
 
 int64_t PlayerSession::position() const {
+    int64_t position = 0;
     switch (state()) {
     case Closed:
         return -1;
     case Stopped:
         return beginning();
     case Paused:
-        return accumulated_.load() + basePosition_.load();
+        position = accumulated_.load() + basePosition_.load();
+        break;
     default:
-        return elapsed() + basePosition_.load();
+        position = elapsed() + basePosition_.load();
+        break;
     }
+    // The clock runs on while the device plays out the last block, padded
+    // to a whole buffer, and a seek may ask for a time past the last
+    // sample: the position stops at the end.
+    const int64_t end = duration();
+    return end >= 0 && position > end ? end : position;
 }
 
 void PlayerSession::audioThreadBody(void* context, PlaybackThread* thread) {
