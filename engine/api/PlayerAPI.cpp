@@ -1,5 +1,4 @@
-#include <cstring>
-
+#include "HandleRegistry.h"
 #include "PlayerHandle.h"
 #include "logging/EngineLoggers.h"
 #include "logging/Log.h"
@@ -17,15 +16,12 @@ constexpr const char* kModule = "Veradin Player";
 // Not synchronised: initialisation and shutdown must not overlap other calls.
 int32_t initializationCount = 0;
 
-// Null, or the handle with a valid tag. The tag is read bytewise so that a
-// foreign pointer of any alignment is judged without undefined behaviour.
+// Null, or the live handle with a valid tag. Only a handle that vdn_create
+// made and vdn_destroy has not released is read at all.
 PlayerHandle* checkHandle(vdn_handle handle) {
-    if (handle != nullptr) {
-        uint32_t tag = 0;
-        std::memcpy(&tag, handle, sizeof tag);
-        if (tag == PlayerHandle::kTag) {
-            return static_cast<PlayerHandle*>(handle);
-        }
+    PlayerHandle* player = HandleRegistry::find(handle);
+    if (player != nullptr && player->tag == PlayerHandle::kTag) {
+        return player;
     }
     VDN_LOG_ERROR(kModule, "Provided invalid handle!");
     return nullptr;
@@ -167,6 +163,7 @@ int32_t vdn_create(vdn_handle* handle, const vdn_video_callbacks* video_callback
         destroyObject(allocator, player);
         return VDN_ERROR_OUT_OF_MEMORY;
     }
+    HandleRegistry::add(player);
     *handle = player;
     return VDN_SUCCESS;
 }
@@ -176,9 +173,8 @@ int32_t vdn_destroy(vdn_handle handle) {
     if (player == nullptr) {
         return VDN_ERROR_INVALID_HANDLE;
     }
+    HandleRegistry::remove(player);
     player->session.shutdown();
-    // A stale copy of the handle must not pass the tag check.
-    player->tag = 0;
     destroyObject(*defaultAllocator(), player);
     return VDN_SUCCESS;
 }

@@ -23,6 +23,8 @@ struct PlayerHandle {
     CallbackVideoOutput videoOutput;
     PlayerSession session;
     vdn_state_callbacks stateCallbacks{};
+    // The next live handle (HandleRegistry).
+    PlayerHandle* nextLive = nullptr;
 };
 
 } // namespace Veradin

@@ -2,7 +2,10 @@
 
 namespace Veradin {
 
-void DeviceTimeline::reset(int64_t mediaFrame) {
+void DeviceTimeline::reset(int64_t mediaFrame, uint32_t rate) {
+    rate_ = rate > 0 ? rate : 1;
+    originCount_ = 0;
+    lastPlayed_ = 0;
     first_ = 0;
     count_ = 0;
     deviceTaken_ = 0;
@@ -49,10 +52,25 @@ int64_t DeviceTimeline::mediaTaken() const {
 
 void DeviceTimeline::update(int64_t queued, int64_t now) {
     const int64_t played = deviceTaken_ - (queued < deviceTaken_ ? queued : deviceTaken_);
+    if (played == lastPlayed_) {
+        return;
+    }
+    lastPlayed_ = played;
+    // A report comes a little after the device played its frame, later
+    // still when this thread was held up: the earliest origin of the last
+    // few dates the step best.
+    const int64_t playedTime = played * 1000000000 / rate_;
+    origins_[originCount_ % kOrigins] = now - playedTime;
+    ++originCount_;
+    const uint32_t count = originCount_ < kOrigins ? originCount_ : kOrigins;
+    int64_t origin = origins_[0];
+    for (uint32_t k = 1; k < count; ++k) {
+        origin = origins_[k] < origin ? origins_[k] : origin;
+    }
     const int64_t frame = mediaAt(played);
     const Heard last = heard();
     if (frame != last.frame) {
-        publish(frame, now, frame - last.frame);
+        publish(frame, origin + playedTime, frame - last.frame);
     }
 }
 

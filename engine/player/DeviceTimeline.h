@@ -23,15 +23,16 @@ public:
     struct Heard {
         // Media frame last heard.
         int64_t frame;
-        // Monotonic nanoseconds when the device last took frames.
+        // Monotonic nanoseconds when the device played it.
         int64_t time;
         // Media frames the device took then: the most that may have been
         // heard since `time` without a newer report.
         int64_t step;
     };
 
-    // Forgets every block; `mediaFrame` counts as heard.
-    void reset(int64_t mediaFrame);
+    // Forgets every block; `mediaFrame` counts as heard. The device plays
+    // `rate` frames a second.
+    void reset(int64_t mediaFrame, uint32_t rate);
     // The next block: `mediaLength` media frames from `mediaStart` become
     // `deviceLength` device frames (0 for a block that is not played).
     void record(int64_t mediaStart, uint32_t mediaLength, uint32_t deviceLength);
@@ -60,6 +61,14 @@ private:
     uint32_t first_ = 0;
     uint32_t count_ = 0;
     int64_t deviceTaken_ = 0;
+    uint32_t rate_ = 1;
+    // When each of the last reports' played frame started, had the device
+    // played at its rate since a common origin: the report noticed soonest
+    // after its step has the least, which dates the steps.
+    static constexpr uint32_t kOrigins = 8;
+    int64_t origins_[kOrigins] = {};
+    uint32_t originCount_ = 0;
+    int64_t lastPlayed_ = 0;
     int64_t deviceRecorded_ = 0;
     int64_t resetFrame_ = 0;
 

@@ -23,6 +23,8 @@ constexpr uint64_t kFrameDurationCeiling = 1000000000;
 // spinning on a core; the audio thread is woken early by a decoded buffer,
 // so that rendering runs at the decoder's pace.
 constexpr int64_t kIdleWaitMilliseconds = 2;
+// The longest sleep of the video thread between two looks at its handshake.
+constexpr int64_t kVideoWaitSliceMilliseconds = 5;
 // How long the audio thread waits when the device is full. It never blocks
 // in a write, so a control operation parks it within about this long.
 constexpr int64_t kDeviceWaitMilliseconds = 2;
@@ -169,6 +171,7 @@ int32_t PlayerSession::open(const char* path) {
 }
 
 void PlayerSession::closePipeline() {
+    releaseHeldPicture();
     audioOutput_->close();
     if (videoOutput_ != nullptr) {
         videoOutput_->close();
@@ -320,6 +323,7 @@ void PlayerSession::resetTiming(int64_t base) {
     driftAverage_ = 0;
     driftCount_ = 0;
     resetAudio();
+    releaseHeldPicture();
     audioBefore_ = -1;
     videoBefore_ = -1;
     lastFrameDuration_ = 0;
@@ -335,11 +339,13 @@ void PlayerSession::parkThreads() {
 }
 
 void PlayerSession::resumeThreads() {
-    if (hasAudio_) {
-        audioThread_.resume();
-    }
+    // Video first: an audio thread that meets the end of the file at once
+    // parks the video thread, which must not be resumed after that.
     if (hasVideo_) {
         videoThread_.resume();
+    }
+    if (hasAudio_) {
+        audioThread_.resume();
     }
 }
 
@@ -625,7 +631,7 @@ int64_t PlayerSession::silenceDevice() {
     nextFrame_ = frame;
     pendingCount_ = 0;
     draining_ = false;
-    timeline_.reset(frame);
+    timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
     renewStretcher();
     return frame;
 }
@@ -650,11 +656,36 @@ void PlayerSession::resetAudio() {
     nextFrame_ = 0;
     pendingCount_ = 0;
     draining_ = false;
-    timeline_.reset(0);
+    timeline_.reset(0, static_cast<uint32_t>(audioTimeBase_.den));
 }
 
 void PlayerSession::videoPass(PlaybackThread* thread) {
-    int64_t t = 0;
+    int64_t t = heldTime_;
+    Frame* picture = heldPicture_;
+    heldPicture_ = nullptr;
+    if (picture == nullptr) {
+        picture = nextPicture(thread, t);
+        if (picture == nullptr) {
+            return;
+        }
+    }
+    // A picture is shown at its own time, so that the one on screen is never
+    // more than a frame behind the sound; an early one waits for it. The
+    // wait is media time, slept as wall time at the current speed, in short
+    // slices so that a control operation parks this thread at once.
+    const int64_t wait = toMillisecondsRounded(mediaToWall(t - wallElapsed()));
+    if (wait > kVideoWaitSliceMilliseconds) {
+        clock_.sleep(kVideoWaitSliceMilliseconds);
+        heldPicture_ = picture;
+        heldTime_ = t;
+        return;
+    }
+    clock_.sleep(wait);
+    videoOutput_->present(picture);
+    frameCache_.release(picture);
+}
+
+Frame* PlayerSession::nextPicture(PlaybackThread* thread, int64_t& t) {
     Frame* picture = videoStream_.takeFrame(t);
     if (picture == nullptr) {
         if (!hasAudio_ && videoStream_.isEndOfStream()) {
@@ -663,12 +694,12 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
         } else {
             clock_.sleep(kIdleWaitMilliseconds);
         }
-        return;
+        return nullptr;
     }
     if (videoBefore_ >= 0) {
         if (t < videoBefore_) {
             frameCache_.release(picture);
-            return;
+            return nullptr;
         }
         videoBefore_ = -1;
     }
@@ -686,29 +717,26 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
         videoOutput_->present(picture);
         frameCache_.release(picture);
         firstPictureShown_ = true;
-        return;
+        return nullptr;
     }
     if (clockMode() != VideoClock) {
         const int64_t c = elapsed();
         const int64_t tolerance =
             duration > kPictureToleranceFloor ? duration : kPictureToleranceFloor;
         const int64_t lead = t - c;
-        if (absolute(lead) < kDriftResetLimit) {
-            if (lead < -tolerance) {
-                frameCache_.release(picture);
-                return;
-            }
+        if (absolute(lead) < kDriftResetLimit && lead < -tolerance) {
+            frameCache_.release(picture);
+            return nullptr;
         }
     }
-    // A picture is shown at its own time, so that the one on screen is never
-    // more than a frame behind the sound; an early one waits for it. The
-    // wait is media time, slept as wall time at the current speed.
-    const int64_t wait = mediaToWall(t - wallElapsed());
-    if (wait > 0) {
-        clock_.sleep(toMillisecondsRounded(wait));
+    return picture;
+}
+
+void PlayerSession::releaseHeldPicture() {
+    if (heldPicture_ != nullptr) {
+        frameCache_.release(heldPicture_);
+        heldPicture_ = nullptr;
     }
-    videoOutput_->present(picture);
-    frameCache_.release(picture);
 }
 
 void PlayerSession::endOfFile() {

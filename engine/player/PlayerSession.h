@@ -117,6 +117,12 @@ private:
     // `before` (none when it is negative).
     uint32_t framesBefore(int64_t before, int64_t end, uint32_t frames) const;
     void videoPass(PlaybackThread* thread);
+    // The next picture to wait for, or null when there is none (the first
+    // after a reset is presented at once, late ones are dropped, the end of
+    // a file without sound is handled).
+    Frame* nextPicture(PlaybackThread* thread, int64_t& t);
+    // Gives a picture still waiting for its time back (threads parked).
+    void releaseHeldPicture();
     void endOfFile();
     // Blanks the picture of a session that shows one.
     void clearPicture();
@@ -191,6 +197,10 @@ private:
     int64_t previousVideoTime_ = 0;
     int64_t lastFrameDuration_ = 0;
     bool firstPictureShown_ = false;
+    // A picture whose time had not come when the video thread last looked
+    // at its handshake, and that time.
+    Frame* heldPicture_ = nullptr;
+    int64_t heldTime_ = 0;
 
     PlaybackThread audioThread_;
     PlaybackThread videoThread_;

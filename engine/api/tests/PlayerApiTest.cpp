@@ -191,6 +191,19 @@ TEST_F(ApiTest, EveryHandleFunctionRefusesAForeignHandle) {
     EXPECT_EQ(invalid, static_cast<int>(2 * calls.size()));
 }
 
+// A destroyed handle, and a foreign block that carries the tag, are refused
+// without their memory being read (AddressSanitizer checks the first).
+TEST_F(ApiTest, DestroyedAndForeignHandlesAreRefused) {
+    vdn_handle handle = nullptr;
+    ASSERT_EQ(vdn_create(&handle, &kVideo), VDN_SUCCESS);
+    ASSERT_EQ(vdn_destroy(handle), VDN_SUCCESS);
+    EXPECT_EQ(vdn_state(handle), VDN_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(vdn_stream_position(handle), VDN_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(vdn_destroy(handle), VDN_ERROR_INVALID_HANDLE);
+    alignas(8) char tagged[64] = "VDN ";
+    EXPECT_EQ(vdn_play(tagged), VDN_ERROR_INVALID_HANDLE);
+}
+
 TEST_F(ApiTest, ParametersAreCheckedBeforeTheStateWithTheirMessages) {
     vdn_handle other = nullptr;
     EXPECT_EQ(vdn_create(nullptr, &kVideo), VDN_ERROR_INVALID_PARAMETER);

@@ -31,7 +31,7 @@ TEST(DeviceTimelineTest, MapsTheDeviceQueueToTheMediaFrameHeard) {
     };
     for (const Case& c : cases) {
         DeviceTimeline timeline;
-        timeline.reset(c.blocks.front()[0]);
+        timeline.reset(c.blocks.front()[0], 48000);
         uint32_t device = 0;
         for (const auto& block : c.blocks) {
             timeline.record(block[0], static_cast<uint32_t>(block[1]),
@@ -44,24 +44,28 @@ TEST(DeviceTimelineTest, MapsTheDeviceQueueToTheMediaFrameHeard) {
     }
 }
 
-TEST(DeviceTimelineTest, PublishesEachStepWithItsTime) {
+// Each step is published with the moment its frame was played; a report
+// that comes late is dated by the earlier ones, since the device plays at
+// its rate.
+TEST(DeviceTimelineTest, DatesEachStepByTheEarliestReport) {
+    constexpr int64_t ms = 1000000;
     DeviceTimeline timeline;
-    timeline.reset(0);
+    timeline.reset(0, 1000); // a frame a millisecond
     EXPECT_EQ(timeline.heard().step, 0);
     timeline.record(0, 8192, 8192);
     timeline.taken(8192);
-    timeline.update(8192, 10);
-    timeline.update(4096, 20);
-    const DeviceTimeline::Heard first = timeline.heard();
-    EXPECT_EQ(first.frame, 4096);
-    EXPECT_EQ(first.time, 20);
-    EXPECT_EQ(first.step, 4096);
-    // An unchanged queue keeps the moment of the last step.
-    timeline.update(4096, 30);
-    EXPECT_EQ(timeline.heard().time, 20);
-    timeline.update(3000, 40);
+    timeline.update(8192, 10 * ms);
+    EXPECT_EQ(timeline.heard().frame, 0);
+    timeline.update(4096, 5000 * ms);
+    EXPECT_EQ(timeline.heard().frame, 4096);
+    EXPECT_EQ(timeline.heard().time, 5000 * ms);
+    EXPECT_EQ(timeline.heard().step, 4096);
+    // Noticed 104 ms after the device played frame 5192.
+    timeline.update(3000, 6200 * ms);
+    EXPECT_EQ(timeline.heard().frame, 5192);
+    EXPECT_EQ(timeline.heard().time, 6096 * ms);
     EXPECT_EQ(timeline.heard().step, 1096);
-    timeline.reset(5000);
+    timeline.reset(5000, 1000);
     EXPECT_EQ(timeline.heard().frame, 5000);
     EXPECT_EQ(timeline.heard().step, 0);
 }

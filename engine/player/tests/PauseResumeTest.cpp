@@ -178,18 +178,21 @@ struct Player {
 
 } // namespace
 
+class PauseResumeTest : public testing::TestWithParam<const char*> {};
+
 // Twenty pauses at random moments: each returns at once, the position stays
 // on the last sound heard, and the sound played is that of an uninterrupted
-// play apart from the silences.
-TEST(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
+// play apart from the silences; on the audio clock (sound only) and on the
+// wall clock (with a picture).
+TEST_P(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
     const std::string recordingPath = ::testing::TempDir() + "/pause-resume-monitor.raw";
     MonitorRecording monitor(recordingPath);
     ASSERT_TRUE(monitor.started());
     ASSERT_TRUE(monitor.running());
-    Player player(std::string(VERADIN_PACED_FIXTURE_DIR) + "/noise-48k-60s.ogg");
-    const std::vector<float> reference =
-        readSamples(std::string(VERADIN_PACED_FIXTURE_DIR) + "/noise-48k-60s.raw");
-    ASSERT_GT(reference.size(), 48000u * 30);
+    const std::string file = std::string(VERADIN_PACED_FIXTURE_DIR) + "/" + GetParam();
+    Player player(file);
+    const std::vector<float> reference = readSamples(file + ".raw");
+    ASSERT_GT(reference.size(), 48000u * 20);
     ASSERT_EQ(vdn_play(player.handle), VDN_SUCCESS);
     ASSERT_TRUE(player.playedPast(300));
 
@@ -269,9 +272,12 @@ TEST(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
     EXPECT_LE(worstPosition, 20.0);
 }
 
+INSTANTIATE_TEST_SUITE_P(Paced, PauseResumeTest,
+                         testing::Values("noise-48k-60s.ogg", "noise-picture-30s.ogg"));
+
 // Pause, seek, stop and speed changes return, and the device falls silent,
 // at once, however much sound the device holds.
-TEST(PauseResumeTest, ControlOperationsActAtOnce) {
+TEST(ControlLatencyTest, ControlOperationsActAtOnce) {
     Player player(std::string(VERADIN_PACED_FIXTURE_DIR) + "/noise-48k-60s.ogg");
     struct Operation {
         const char* name;
