@@ -28,7 +28,8 @@ struct StreamDescription {
     uint8_t* headers[kMaxHeaders];
     uint32_t headerSizes[kMaxHeaders];
     // Set by the decoder stream when it opens the stream: audio {1, rate},
-    // video {channels, rate}.
+    // video {channels, rate} unless the demuxer set a finer one for video
+    // timed by its container's timestamps.
     TimeBase timeBase;
     // Audio: sampling rate in Hz. Video: frame-rate numerator.
     uint32_t rate;

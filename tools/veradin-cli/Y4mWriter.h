@@ -6,7 +6,8 @@
 #include "memory/Frame.h"
 
 // A YUV4MPEG2 file of I420 pictures (colour space C420jpeg, progressive,
-// square pixels) of one size.
+// square pixels) of one size; chroma planes of (width + 1) / 2 x
+// (height + 1) / 2 samples, as the format has them.
 class Y4mWriter {
 public:
     Y4mWriter() = default;

@@ -102,7 +102,11 @@ bool DecoderStream::open(StreamDescription* description, int64_t startTime) {
     if (description->mediaType == MEDIA_AUDIO) {
         description->timeBase = TimeBase{1, description->rate};
     } else if (description->mediaType == MEDIA_VIDEO) {
-        description->timeBase = TimeBase{description->channels, description->rate};
+        // A demuxer that times pictures finer than the frame rate (by the
+        // container's timestamps) has set the time base already.
+        if (description->timeBase.den == 0) {
+            description->timeBase = TimeBase{description->channels, description->rate};
+        }
     } else {
         VDN_LOG_ERROR(kModule, "Invalid stream type!");
         return false;

@@ -241,17 +241,17 @@ INSTANTIATE_TEST_SUITE_P(Matroska, ContainerStreamTest,
                              return name;
                          });
 
-// Stereo Opus with a 19-byte header (mapping family 0) is refused by design,
-// in either container: the file fails to open with the adapter's reason.
-TEST(AudioStreamTest, StereoOpusWithoutMappingTableIsRefusedCleanly) {
+// Stereo Opus with a 19-byte header (mapping family 0, no table) plays in
+// either container, also from laced blocks.
+TEST(AudioStreamTest, StereoOpusWithoutMappingTablePlays) {
     for (const char* file :
          {"shared/mkv-laced.mkv", "external/bear-opus.mka", "external/bear.opus"}) {
         LogCapture log;
         Pipeline p;
-        EXPECT_FALSE(p.open(fixturePath(file))) << file;
-        EXPECT_TRUE(log.contains("ERROR", "Opus decoder", "Invalid header!")) << file;
-        EXPECT_TRUE(log.contains("ERROR", "Decoder stream", "Failed to open stream data!")) << file;
-        EXPECT_EQ(p.audioCache.total(), 0u);
+        ASSERT_TRUE(p.open(fixturePath(file))) << file;
+        const DecodedAudio ours = drain(p, 2);
+        EXPECT_GE(ours.timestamps.size(), 10u) << file;
+        EXPECT_EQ(log.count("ERROR"), 0u) << file;
         p.close();
     }
 }
@@ -345,7 +345,11 @@ TEST(AudioStreamTest, AfterASeekBuffersHoldTheAudioOfTheirTime) {
         ASSERT_GE(ours.timestamps.size(), 3u) << file;
         const int64_t end = rescale(ours.timestamps[1], kNanoseconds,
                                     Rational{1, static_cast<int32_t>(stream.rate)});
-        const int64_t start = end - 4096;
+        // Timestamps count Opus granules, which include the pre-skip that
+        // the continuous decode dropped.
+        const int64_t preSkip =
+            stream.codec == CODEC_OPUS ? (stream.headers[0][10] | stream.headers[0][11] << 8) : 0;
+        const int64_t start = end - 4096 - preSkip;
         ASSERT_LE(static_cast<size_t>(start) + ours.channels[0].size() - 4096,
                   direct.channels[0].size() + 4096);
         std::vector<float> later(ours.channels[0].begin() + 4096, ours.channels[0].end());

@@ -78,7 +78,7 @@ TEST(OpusDecoderTest, HeaderTable) {
          "Invalid header!"},
         {"family 255 with fewer streams", opusHead(4, 255, 3, 0, {0, 1, 2, 2}), 4, false,
          "Encoded stream reported less channels than expected!"},
-        {"stereo family 0 of 19 bytes", opusHead(2, 0, 0, 0, {}), 2, false, "Invalid header!"},
+        {"stereo family 0 of 19 bytes", opusHead(2, 0, 0, 0, {}), 2, true, nullptr},
         {"stereo family 0 with a table", opusHead(2, 0, 1, 1, {0, 1}), 2, true, nullptr},
         {"family 0 with 3 channels", opusHead(3, 0, 1, 1, {0, 1, 2}), 3, false, "Invalid header!"},
         {"family 1, 6 channels, 4 streams, 2 coupled", opusHead(6, 1, 4, 2, {0, 4, 1, 2, 3, 5}), 6,
@@ -317,6 +317,10 @@ TEST(OpusDecoderTest, MultistreamPacketsDecodeAsLibopusDoes) {
         const std::vector<std::vector<uint8_t>> packets = encodeMultistream(
             l.channels, l.streams, l.coupled, l.mapping, l.short20ms, l.long120ms, l.padded);
         Planes expected = referenceDecode(packets, l.channels, l.streams, l.coupled, l.mapping);
+        // The adapter drops the header's pre-skip of 312 samples.
+        for (auto& channel : expected) {
+            channel.erase(channel.begin(), channel.begin() + 312);
+        }
 
         VeradinTest::LogCapture log;
         VeradinTest::FailingAllocator allocator(100);
@@ -375,3 +379,57 @@ TEST(OpusDecoderTest, GarbagePacketIsLoggedAndConsumed) {
 }
 
 } // namespace
+
+namespace {
+
+// The samples of mono packets decoded through a header with this pre-skip
+// and output gain (Q7.8 dB), whole buffers of 4,096.
+std::vector<float> decodeMono(const std::vector<std::vector<uint8_t>>& packets, uint16_t preSkip,
+                              int16_t gain) {
+    std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
+    header[10] = static_cast<uint8_t>(preSkip);
+    header[11] = static_cast<uint8_t>(preSkip >> 8);
+    header[16] = static_cast<uint8_t>(gain);
+    header[17] = static_cast<uint8_t>(static_cast<uint16_t>(gain) >> 8);
+    VeradinTest::FailingAllocator allocator(100);
+    Veradin::OpusDecoder decoder(allocator);
+    EXPECT_TRUE(decoder.open(describe(header, 1)));
+    AudioBuffer buffer(&allocator);
+    EXPECT_TRUE(buffer.allocate(1, 4096));
+    std::vector<float> decoded;
+    for (const auto& bytes : packets) {
+        Packet p{};
+        p.data = bytes.data();
+        p.size = static_cast<uint32_t>(bytes.size());
+        bool consumed = false;
+        while (!consumed) {
+            bool full = false;
+            consumed = decoder.decode(p, buffer, full);
+            if (full) {
+                decoded.insert(decoded.end(), buffer.channel(0), buffer.channel(0) + 4096);
+            }
+        }
+    }
+    buffer.release();
+    decoder.close();
+    return decoded;
+}
+
+} // namespace
+
+// The pre-skip drops the stream's first samples; the output gain scales
+// every sample (-6 dB: by 10^(-6/20)).
+TEST(OpusDecoderTest, PreSkipAndOutputGainShapeTheSound) {
+    const std::vector<std::vector<uint8_t>> packets = encodeMultistream(1, 1, 0, {0}, 20, 0, -1);
+    const std::vector<float> whole = decodeMono(packets, 0, 0);
+    const std::vector<float> skipped = decodeMono(packets, 1000, 0);
+    const std::vector<float> quieter = decodeMono(packets, 0, -6 * 256);
+    ASSERT_GE(whole.size(), 8192u);
+    ASSERT_GE(skipped.size(), 4096u);
+    EXPECT_TRUE(std::equal(skipped.begin(), skipped.begin() + 4096, whole.begin() + 1000));
+    ASSERT_EQ(quieter.size(), whole.size());
+    const float factor = std::pow(10.0f, -6.0f / 20);
+    for (size_t i = 0; i < whole.size(); ++i) {
+        ASSERT_NEAR(quieter[i], whole[i] * factor, 1e-6f) << "sample " << i;
+    }
+}

@@ -36,14 +36,6 @@ std::string pathOf(const char* file) {
     return std::string(DECODER_FIXTURE_DIR) + "/" + name;
 }
 
-// ffmpeg drops an Opus stream's pre-skip; the adapter delivers it.
-int64_t documentedLag(const OggTestStream& stream) {
-    if (stream.codec == CODEC_OPUS) {
-        return stream.headers[0][10] | stream.headers[0][11] << 8;
-    }
-    return 0;
-}
-
 // OggPCM is not read by ffmpeg; its reference is the payload itself.
 Channels pcmPayload(const OggTestStream& stream) {
     Channels out(stream.channels);
@@ -108,7 +100,8 @@ TEST_P(ReferenceDecodeTest, EveryChannelMatchesFfmpeg) {
             }
         }
     }
-    const int64_t lag = documentedLag(stream);
+    // Both drop an Opus stream's pre-skip: the samples line up.
+    const int64_t lag = 0;
     std::vector<bool> taken(reference.size(), false);
     for (uint32_t k = 0; k < description.channels; ++k) {
         // ffmpeg puts the channels of known layouts above stereo into its
@@ -169,6 +162,9 @@ INSTANTIATE_TEST_SUITE_P(Fixtures, ReferenceDecodeTest,
                                          ReferenceCase{"shared/pcm-float-2ch.ogg", "pcm_f32le"},
                                          ReferenceCase{"pcm-2ch-48k.ogg", "pcm_f32le"},
                                          ReferenceCase{"external/bbb_6ch_8kHz_opus.ogg", "libopus"},
+                                         // Stereo Opus without a mapping table.
+                                         ReferenceCase{"external/bear.opus", "libopus"},
+                                         ReferenceCase{"shared/opus-stereo-family0.ogg", "libopus"},
                                          ReferenceCase{"external/bear_vorbis.ogg", "libvorbis"},
                                          ReferenceCase{"external/bbb_1ch_16kHz_q10_vorbis.ogg",
                                                        "libvorbis"},
@@ -219,23 +215,6 @@ TEST(CourtroomSpeexTest, ThirteenChannelsEachCarryTheirOwnTone) {
         }
         EXPECT_GT(peak, 0.2f);
         EXPECT_LE(peak, 1.0f);
-    }
-}
-
-// A two-channel Opus header of 19 bytes (mapping family 0) is refused by
-// design: a header for more than one channel has 21 + channels bytes.
-TEST(RefusedFileTest, StereoOpusWithoutMappingTableFailsCleanly) {
-    for (const char* path :
-         {EXTERNAL_TESTDATA_DIR "/bear.opus", SHARED_FIXTURE_DIR "/opus-stereo-family0.ogg"}) {
-        LogCapture log;
-        MallocAllocator heap;
-        const OggTestStream stream = readOggAudio(path);
-        AudioDecoder* decoder = createDecoder<AudioDecoder>(CODEC_OPUS, heap);
-        ASSERT_NE(decoder, nullptr);
-        EXPECT_FALSE(decoder->open(stream.description())) << path;
-        EXPECT_TRUE(log.contains("ERROR", "Opus decoder", "Invalid header!")) << path;
-        decoder->close();
-        destroyDecoder(decoder, heap);
     }
 }
 

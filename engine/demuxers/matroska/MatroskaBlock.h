@@ -4,7 +4,8 @@
 
 namespace Veradin {
 
-// The frame of one SimpleBlock.
+// One frame of a SimpleBlock or of a Block inside a BlockGroup; a laced
+// block gives one per lace.
 struct MatroskaBlock {
     // Cluster timecode plus the block's relative timecode, timecode units.
     int64_t timecode;
@@ -12,6 +13,9 @@ struct MatroskaBlock {
     uint32_t size;
     // Into the cluster reader's block buffer; valid until its next block.
     const uint8_t* data;
+    // Index of the frame within its laced block; 0 for the first frame and
+    // for an unlaced block, which alone carry the block's own timecode.
+    uint32_t lace;
     bool keyframe;
 };
 

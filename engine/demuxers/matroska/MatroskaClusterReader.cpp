@@ -8,10 +8,15 @@ constexpr uint32_t kCluster = 0x1F43B675;
 constexpr uint32_t kTimecode = 0xE7;
 constexpr uint32_t kSimpleBlock = 0xA3;
 constexpr uint32_t kBlockGroup = 0xA0;
+constexpr uint32_t kBlock = 0xA1;
+constexpr uint32_t kReferenceBlock = 0xFB;
 
 constexpr uint64_t kFirstCapacity = 131072;
 constexpr uint64_t kMaxBlockSize = 2147483648u;
 constexpr uint8_t kLacing = 0x06;
+constexpr uint32_t kNoLacing = 0;
+constexpr uint32_t kXiphLacing = 1;
+constexpr uint32_t kFixedLacing = 2;
 constexpr uint8_t kKeyframe = 0x80;
 
 } // namespace
@@ -25,11 +30,13 @@ void MatroskaClusterReader::reset() {
     buffer_ = nullptr;
     capacity_ = 0;
     segmentEnd_ = clusterEnd_ = clusterTimecode_ = 0;
+    laceCount_ = laceNext_ = 0;
 }
 
 bool MatroskaClusterReader::open(EbmlReader& reader, uint64_t segmentEnd, bool& endOfStream) {
     segmentEnd_ = segmentEnd;
     clusterTimecode_ = 0;
+    laceCount_ = laceNext_ = 0;
     return enter(reader, endOfStream);
 }
 
@@ -95,6 +102,10 @@ bool MatroskaClusterReader::enter(EbmlReader& reader, bool& endOfStream) {
 }
 
 bool MatroskaClusterReader::next(EbmlReader& reader, MatroskaBlock& block, bool& endOfStream) {
+    if (laceNext_ < laceCount_) {
+        takeLace(block);
+        return true;
+    }
     InputStream* input = reader.input();
     for (;;) {
         const int64_t position = input->tell();
@@ -110,8 +121,20 @@ bool MatroskaClusterReader::next(EbmlReader& reader, MatroskaBlock& block, bool&
         if (start < 0 || !reader.readElementHeader(clusterEnd_, id, size)) {
             return false;
         }
-        if (id == kSimpleBlock) {
-            return readSimpleBlock(reader, size, block);
+        if (id == kSimpleBlock || id == kBlockGroup) {
+            if (size == kEbmlUnknownSize) {
+                return false;
+            }
+            if (!(id == kSimpleBlock ? readBlock(reader, size, true)
+                                     : readBlockGroup(reader, size))) {
+                return false;
+            }
+            // A BlockGroup without a Block holds no frame.
+            if (laceCount_ == 0) {
+                continue;
+            }
+            takeLace(block);
+            return true;
         }
         if (id == kCluster) {
             if (!input->seek(static_cast<uint64_t>(start))) {
@@ -120,15 +143,56 @@ bool MatroskaClusterReader::next(EbmlReader& reader, MatroskaBlock& block, bool&
             clusterEnd_ = static_cast<uint64_t>(start);
             continue;
         }
-        if (id != kBlockGroup) {
-            endOfStream = true;
-        }
+        endOfStream = true;
         return false;
     }
 }
 
-bool MatroskaClusterReader::readSimpleBlock(EbmlReader& reader, uint64_t size,
-                                            MatroskaBlock& block) {
+bool MatroskaClusterReader::readBlockGroup(EbmlReader& reader, uint64_t size) {
+    InputStream* input = reader.input();
+    const int64_t start = input->tell();
+    if (start < 0) {
+        return false;
+    }
+    const uint64_t end = static_cast<uint64_t>(start) + size;
+    bool blockRead = false;
+    bool referenced = false;
+    for (;;) {
+        const int64_t position = input->tell();
+        if (position < 0) {
+            return false;
+        }
+        if (static_cast<uint64_t>(position) >= end) {
+            break;
+        }
+        uint32_t id;
+        uint64_t childSize;
+        if (!reader.readElementHeader(end, id, childSize) || childSize == kEbmlUnknownSize) {
+            return false;
+        }
+        if (id == kBlock && !blockRead) {
+            if (!readBlock(reader, childSize, false)) {
+                return false;
+            }
+            blockRead = true;
+            continue;
+        }
+        // A block that refers to another is no keyframe.
+        referenced = referenced || id == kReferenceBlock;
+        if (!input->skip(childSize)) {
+            return false;
+        }
+    }
+    if (!blockRead) {
+        laceCount_ = laceNext_ = 0;
+        return true;
+    }
+    current_.keyframe = !referenced;
+    return true;
+}
+
+bool MatroskaClusterReader::readBlock(EbmlReader& reader, uint64_t size, bool simple) {
+    laceCount_ = laceNext_ = 0;
     if (size >= kMaxBlockSize) {
         return false;
     }
@@ -161,7 +225,7 @@ bool MatroskaClusterReader::readSimpleBlock(EbmlReader& reader, uint64_t size,
         track = track << 8 | buffer_[i];
     }
     const uint8_t flags = buffer_[length + 2];
-    if (track > UINT32_MAX || (flags & kLacing) != 0) {
+    if (track > UINT32_MAX) {
         return false;
     }
     const auto relative = static_cast<int16_t>(buffer_[length] << 8 | buffer_[length + 1]);
@@ -171,12 +235,113 @@ bool MatroskaClusterReader::readSimpleBlock(EbmlReader& reader, uint64_t size,
     if (__builtin_add_overflow(cluster, relative, &timecode)) {
         timecode = INT64_MAX;
     }
-    block.timecode = timecode;
-    block.track = static_cast<uint32_t>(track);
-    block.data = buffer_ + length + 3;
-    block.size = static_cast<uint32_t>(size - length - 3);
-    block.keyframe = (flags & kKeyframe) != 0;
+    current_.timecode = timecode;
+    current_.track = static_cast<uint32_t>(track);
+    current_.keyframe = simple && (flags & kKeyframe) != 0;
+    return splitLaces((flags & kLacing) >> 1, length + 3, size);
+}
+
+namespace {
+
+// An EBML variable-length integer of up to 8 bytes at `data[at]`, before
+// `end`; its length into `length`.
+bool readLaceNumber(const uint8_t* data, uint64_t& at, uint64_t end, uint64_t& value,
+                    uint32_t& length) {
+    if (at >= end || data[at] == 0) {
+        return false;
+    }
+    length = 1;
+    while ((data[at] & (0x80u >> (length - 1))) == 0) {
+        ++length;
+    }
+    if (end - at < length) {
+        return false;
+    }
+    value = data[at] & (0xFFu >> length);
+    for (uint32_t i = 1; i < length; ++i) {
+        value = value << 8 | data[at + i];
+    }
+    at += length;
     return true;
+}
+
+} // namespace
+
+bool MatroskaClusterReader::splitLaces(uint32_t lacing, uint64_t at, uint64_t size) {
+    if (lacing == kNoLacing) {
+        laceSizes_[0] = static_cast<uint32_t>(size - at);
+        laceCount_ = 1;
+        laceOffset_ = at;
+        return true;
+    }
+    if (at >= size) {
+        return false;
+    }
+    const uint32_t count = buffer_[at++] + 1u;
+    uint64_t laced = 0;
+    if (lacing == kFixedLacing) {
+        if ((size - at) % count != 0) {
+            return false;
+        }
+        for (uint32_t i = 0; i < count; ++i) {
+            laceSizes_[i] = static_cast<uint32_t>((size - at) / count);
+        }
+        laced = size - at;
+    } else if (lacing == kXiphLacing) {
+        for (uint32_t i = 0; i + 1 < count; ++i) {
+            uint64_t lace = 0;
+            uint8_t byte;
+            do {
+                if (at >= size) {
+                    return false;
+                }
+                byte = buffer_[at++];
+                lace += byte;
+            } while (byte == 255);
+            laceSizes_[i] = static_cast<uint32_t>(lace);
+            laced += lace;
+        }
+    } else {
+        // EBML lacing: the first size, then signed differences to the one
+        // before.
+        uint64_t value = 0;
+        uint32_t length = 0;
+        int64_t lace = 0;
+        for (uint32_t i = 0; i + 1 < count; ++i) {
+            if (!readLaceNumber(buffer_, at, size, value, length)) {
+                return false;
+            }
+            if (i == 0) {
+                lace = static_cast<int64_t>(value);
+            } else {
+                const int64_t bias = (int64_t{1} << (7 * length - 1)) - 1;
+                lace += static_cast<int64_t>(value) - bias;
+            }
+            if (lace < 0 || lace > static_cast<int64_t>(size)) {
+                return false;
+            }
+            laceSizes_[i] = static_cast<uint32_t>(lace);
+            laced += static_cast<uint64_t>(lace);
+        }
+    }
+    if (lacing != kFixedLacing) {
+        if (laced > size - at) {
+            return false;
+        }
+        laceSizes_[count - 1] = static_cast<uint32_t>(size - at - laced);
+    }
+    laceCount_ = count;
+    laceOffset_ = at;
+    return true;
+}
+
+void MatroskaClusterReader::takeLace(MatroskaBlock& block) {
+    block = current_;
+    block.lace = laceNext_;
+    block.data = buffer_ + laceOffset_;
+    block.size = laceSizes_[laceNext_];
+    laceOffset_ += laceSizes_[laceNext_];
+    ++laceNext_;
 }
 
 } // namespace Veradin

@@ -8,8 +8,10 @@
 
 namespace Veradin {
 
-// Reads the SimpleBlocks of a segment cluster by cluster into one block
-// buffer that only grows (doubling from 131072 bytes).
+// Reads the blocks of a segment cluster by cluster (SimpleBlocks, and the
+// Block of each BlockGroup with its other elements ignored) into one block
+// buffer that only grows (doubling from 131072 bytes), and splits laced
+// blocks (Xiph, EBML and fixed-size lacing) into their frames.
 class MatroskaClusterReader {
 public:
     explicit MatroskaClusterReader(Allocator* allocator) : allocator_(allocator) {}
@@ -22,9 +24,9 @@ public:
     // blocks are passed over. False at the end of the clusters (with
     // `endOfStream` set) or on damaged data.
     bool open(EbmlReader& reader, uint64_t segmentEnd, bool& endOfStream);
-    // The next block, entering the following clusters as needed. False at
+    // The next frame, entering the following clusters as needed. False at
     // the end of the clusters (with `endOfStream` set) or on a block that
-    // cannot be read: a BlockGroup, a laced or oversized block, damage.
+    // cannot be read: oversized, lace sizes that do not add up, damage.
     bool next(EbmlReader& reader, MatroskaBlock& block, bool& endOfStream);
     // Forgets the cluster and frees the block buffer.
     void reset();
@@ -34,7 +36,13 @@ public:
 
 private:
     bool enter(EbmlReader& reader, bool& endOfStream);
-    bool readSimpleBlock(EbmlReader& reader, uint64_t size, MatroskaBlock& block);
+    // Reads a block's payload and splits it into laces. Only a SimpleBlock's
+    // flags tell a keyframe; a BlockGroup tells it by having no reference.
+    bool readBlock(EbmlReader& reader, uint64_t size, bool simple);
+    bool readBlockGroup(EbmlReader& reader, uint64_t size);
+    bool splitLaces(uint32_t lacing, uint64_t at, uint64_t size);
+    // The next lace of the block read last, into `block`.
+    void takeLace(MatroskaBlock& block);
 
     Allocator* allocator_;
     uint64_t segmentEnd_ = 0;
@@ -42,6 +50,13 @@ private:
     uint64_t clusterTimecode_ = 0;
     uint8_t* buffer_ = nullptr;
     uint64_t capacity_ = 0;
+    // The block read last: its header fields and its frames.
+    static constexpr uint32_t kMaxLaces = 256;
+    MatroskaBlock current_ = {};
+    uint32_t laceSizes_[kMaxLaces] = {};
+    uint32_t laceCount_ = 0;
+    uint32_t laceNext_ = 0;
+    uint64_t laceOffset_ = 0;
 };
 
 } // namespace Veradin

@@ -1,5 +1,7 @@
 #include "demuxers/matroska/MatroskaDemuxer.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "demuxers/matroska/EbmlHeader.h"
@@ -31,6 +33,43 @@ constexpr uint32_t kAllKnown = 0x1F;
 constexpr uint32_t kRequired = 0x7;
 
 constexpr uint64_t kDefaultTimecodeScale = 1000000;
+
+// Frames (and blocks of all tracks at most) whose times give a frame rate.
+constexpr uint32_t kRateFrames = 61;
+constexpr uint32_t kRateBlocks = 4000;
+// The end of a file without Duration is searched for in its last 32 MiB,
+// read in windows of 64 KiB.
+constexpr uint64_t kEndWindow = 65536;
+constexpr uint64_t kEndSearch = 32u << 20;
+
+uint64_t gcd(uint64_t a, uint64_t b) {
+    while (b != 0) {
+        const uint64_t r = a % b;
+        a = b;
+        b = r;
+    }
+    return a;
+}
+
+// The common frame rate nearest to `fps`: a multiple of 1/12 frame per
+// second, or one of the NTSC rates n x 1000 / 1001.
+void nearestFrameRate(double fps, uint32_t& num, uint32_t& den) {
+    const double twelfths = std::max(1.0, std::min(std::floor(fps * 12 + 0.5), 12000.0));
+    num = static_cast<uint32_t>(twelfths);
+    den = 12;
+    double error = std::fabs(twelfths / 12 - fps);
+    for (const uint32_t n : {12u, 15u, 24u, 30u, 48u, 60u, 120u}) {
+        const double ntsc = n * 1000.0 / 1001.0;
+        if (std::fabs(ntsc - fps) < error) {
+            error = std::fabs(ntsc - fps);
+            num = n * 1000;
+            den = 1001;
+        }
+    }
+    const auto g = static_cast<uint32_t>(gcd(num, den));
+    num /= g;
+    den /= g;
+}
 
 struct SeekEntry {
     uint32_t id;
@@ -162,7 +201,8 @@ bool MatroskaDemuxer::openSegment(EbmlReader& reader, StreamDescriptions& stream
         return false;
     }
     const auto segmentEnd = static_cast<uint64_t>(segmentEnd_);
-    if (!seekToIndexed(INDEX_TRACKS) || !tracks_.read(reader, streams, segmentEnd)) {
+    if (!seekToIndexed(INDEX_TRACKS) ||
+        !tracks_.read(reader, streams, segmentEnd, timecodeScale_)) {
         VDN_LOG_ERROR(kModule, "Failed to read track information!");
         return false;
     }
@@ -173,7 +213,7 @@ bool MatroskaDemuxer::openSegment(EbmlReader& reader, StreamDescriptions& stream
     }
     if (known(INDEX_TAGS) &&
         (!seekToIndexed(INDEX_TAGS) ||
-         !readMatroskaTags(reader, streams, base, segmentEnd, *allocator_, *temporary))) {
+         !readMatroskaTags(reader, streams, base, tracks_, segmentEnd, *allocator_, *temporary))) {
         VDN_LOG_ERROR(kModule, "Failed to read tags!");
         return false;
     }
@@ -181,6 +221,10 @@ bool MatroskaDemuxer::openSegment(EbmlReader& reader, StreamDescriptions& stream
         (!seekToIndexed(INDEX_CUES) || !cues_.read(reader, segmentEnd, *temporary))) {
         VDN_LOG_ERROR(kModule, "Failed to read cueing points!");
         return false;
+    }
+    estimateFrameRates(reader, streams, base);
+    if (endTime_ == 0) {
+        findEnd(reader);
     }
     bool endOfClusters = false;
     if (!seekToIndexed(INDEX_CLUSTER) || !clusters_.open(reader, segmentEnd, endOfClusters)) {
@@ -309,6 +353,121 @@ bool MatroskaDemuxer::readSegmentInformation(EbmlReader& reader) {
     return true;
 }
 
+void MatroskaDemuxer::estimateFrameRates(EbmlReader& reader, StreamDescriptions& streams,
+                                         uint32_t base) {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        MatroskaTrack& track = tracks_[i];
+        if (!track.known || !track.rateFromBlocks) {
+            continue;
+        }
+        // The first and last of the track's first frames, by time.
+        int64_t first = INT64_MAX;
+        int64_t last = INT64_MIN;
+        uint32_t frames = 0;
+        bool endOfClusters = false;
+        bool read = seekToIndexed(INDEX_CLUSTER) &&
+                    clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), endOfClusters);
+        for (uint32_t blocks = 0; read && frames < kRateFrames && blocks < kRateBlocks; ++blocks) {
+            read = clusters_.next(reader, block_, endOfClusters);
+            if (read && block_.track == track.number && block_.lace == 0) {
+                first = std::min(first, block_.timecode);
+                last = std::max(last, block_.timecode);
+                ++frames;
+            }
+        }
+        if (frames < 2 || last <= first) {
+            continue;
+        }
+        const double period =
+            static_cast<double>(toNanoseconds(last) - toNanoseconds(first)) / (frames - 1);
+        uint32_t num = 0;
+        uint32_t den = 0;
+        nearestFrameRate(1e9 / period, num, den);
+        for (uint32_t d = base; d < streams.count(); ++d) {
+            if (streams[d].id == track.streamId) {
+                streams[d].rate = num;
+                streams[d].channels = den;
+                track.durationUnits = framePeriod(streams[d], track.timeBase);
+                VDN_LOG_DEBUG(kModule, "Track #%u: %u/%u frames per second by its timestamps",
+                              track.streamId, num, den);
+            }
+        }
+    }
+}
+
+void MatroskaDemuxer::findEnd(EbmlReader& reader) {
+    endTime_ = -1;
+    // The last cue names a cluster near the end; otherwise the last cluster
+    // is searched for backwards from the end of the segment.
+    if (cues_.count() != 0 &&
+        endFromCluster(reader, static_cast<uint64_t>(segmentStart_) +
+                                   cues_[cues_.count() - 1].clusterPosition)) {
+        return;
+    }
+    auto* window = static_cast<uint8_t*>(allocator_->allocate(kEndWindow, 16));
+    if (window == nullptr) {
+        return;
+    }
+    const auto start = static_cast<uint64_t>(segmentStart_);
+    uint64_t windowEnd = static_cast<uint64_t>(segmentEnd_);
+    bool found = false;
+    while (!found && windowEnd > start &&
+           static_cast<uint64_t>(segmentEnd_) - windowEnd < kEndSearch) {
+        // Windows overlap by three bytes so that no identifier is cut.
+        const uint64_t windowStart =
+            windowEnd - start > kEndWindow ? windowEnd - kEndWindow : start;
+        const uint64_t length = windowEnd - windowStart;
+        if (!input_->seek(windowStart) ||
+            input_->read(window, length) != static_cast<int64_t>(length)) {
+            break;
+        }
+        for (uint64_t at = length; !found && at >= 4; --at) {
+            const uint8_t* p = window + at - 4;
+            if (p[0] == 0x1F && p[1] == 0x43 && p[2] == 0xB6 && p[3] == 0x75) {
+                found = endFromCluster(reader, windowStart + at - 4);
+            }
+        }
+        windowEnd = windowStart == start ? start : windowStart + 3;
+    }
+    allocator_->deallocate(window);
+}
+
+bool MatroskaDemuxer::endFromCluster(EbmlReader& reader, uint64_t position) {
+    bool endOfClusters = false;
+    if (!input_->seek(position) ||
+        !clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), endOfClusters)) {
+        return false;
+    }
+    int64_t end = -1;
+    while (clusters_.next(reader, block_, endOfClusters)) {
+        MatroskaTrack* track = tracks_.known(block_.track);
+        if (track == nullptr) {
+            continue;
+        }
+        // A frame ends when its duration, where known, has passed.
+        const uint32_t duration =
+            packetDuration(track->duration, block_.data, block_.size) * track->durationUnits;
+        int64_t frameEnd = toNanoseconds(block_.timecode);
+        if (block_.lace == 0) {
+            track->lastPts = frameEnd;
+        } else if (track->lastPts != MatroskaTrack::kNoPts) {
+            frameEnd = track->lastPts + rescale(track->lastDuration, track->timeBase, kNanoseconds);
+            track->lastPts = frameEnd;
+        }
+        track->lastDuration = duration;
+        end = std::max(end, frameEnd + rescale(duration, track->timeBase, kNanoseconds));
+    }
+    tracks_.resetDurations();
+    // Damage on the way, or a false cluster identifier inside a frame, does
+    // not give an end.
+    if (!endOfClusters || end < 0) {
+        return false;
+    }
+    endTime_ = end;
+    VDN_LOG_DEBUG(kModule, "No duration in the file; its last blocks end at %gs", end / 1e9);
+    return true;
+}
+
 int64_t MatroskaDemuxer::toNanoseconds(int64_t timecode) const {
     const int64_t scale =
         timecodeScale_ > INT64_MAX ? INT64_MAX : static_cast<int64_t>(timecodeScale_);
@@ -340,12 +499,20 @@ bool MatroskaDemuxer::readPacket(uint32_t& id, Packet& packet) {
         if (track == nullptr) {
             continue;
         }
-        packet.pts = packet.dts =
-            rescale(toNanoseconds(block_.timecode), kNanoseconds, track->timeBase);
+        // Laces after the first follow on from the one before.
+        if (block_.lace == 0 || track->lastPts == MatroskaTrack::kNoPts) {
+            packet.pts = rescale(toNanoseconds(block_.timecode), kNanoseconds, track->timeBase);
+        } else {
+            packet.pts = track->lastPts + track->lastDuration;
+        }
+        packet.dts = packet.pts;
         packet.data = block_.data;
         packet.size = block_.size;
-        packet.duration = packetDuration(track->duration, block_.data, block_.size);
+        packet.duration =
+            packetDuration(track->duration, block_.data, block_.size) * track->durationUnits;
         packet.flags = block_.keyframe ? uint32_t{PACKET_FLAG_KEYFRAME} : 0;
+        track->lastPts = packet.pts;
+        track->lastDuration = packet.duration;
         id = track->streamId;
         return true;
     }
@@ -369,8 +536,10 @@ bool MatroskaDemuxer::seek(int64_t& position) {
     bool found = clusterPosition < static_cast<uint64_t>(segmentEnd_ - segmentStart_) &&
                  input_->seek(static_cast<uint64_t>(segmentStart_) + clusterPosition) &&
                  clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), endOfClusters);
-    for (uint64_t n = 0; found && n < blockNumber; ++n) {
+    // Cue block numbers count blocks, not the frames of laced ones.
+    for (uint64_t n = 0; found && n < blockNumber;) {
         found = clusters_.next(reader, block_, endOfClusters);
+        n += found && block_.lace == 0 ? 1 : 0;
     }
     if (!found) {
         // The reading point is lost: nothing more is read until a seek

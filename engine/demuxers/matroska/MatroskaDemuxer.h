@@ -32,8 +32,9 @@ public:
     // succeeds or another file is opened.
     bool seek(int64_t& position) override;
     void setStreamEnabled(uint32_t id, bool enabled) override;
-    // Ends with false at a BlockGroup, a laced block or damaged data, as at
-    // the end of the clusters.
+    // One packet per frame of a laced block, the later ones timed on from
+    // the first. Ends with false at damaged data, as at the end of the
+    // clusters.
     bool readPacket(uint32_t& id, Packet& packet) override;
 
     // Timecode units in nanoseconds.
@@ -62,6 +63,15 @@ private:
     bool readSeekHead(EbmlReader& reader, uint64_t size);
     bool readSegmentInformation(EbmlReader& reader);
     bool seekToIndexed(IndexedElement element);
+    // Gives video tracks with neither frame duration nor frame rate the
+    // common rate nearest to what their first blocks' times show.
+    void estimateFrameRates(EbmlReader& reader, StreamDescriptions& streams, uint32_t base);
+    // For a file without Duration: the end time from the last cluster's
+    // frames, or -1 where none can be found.
+    void findEnd(EbmlReader& reader);
+    // Reads the frames from the cluster at `position` (absolute) to the end
+    // of the segment; true with the end time set when they all read.
+    bool endFromCluster(EbmlReader& reader, uint64_t position);
     bool known(IndexedElement element) const { return (knownMask_ >> element & 1) != 0; }
     int64_t toNanoseconds(int64_t timecode) const;
 

@@ -20,7 +20,7 @@ constexpr uint32_t kTagString = 0x4487;
 // tag list, then filling it.
 struct TagPass {
     const uint8_t* payload;
-    uint32_t streamId;
+    uint64_t trackUidOfStream;
     bool filling;
     // Measuring: entries and bytes of the list.
     uint64_t entries;
@@ -142,7 +142,7 @@ bool readTag(EbmlReader& reader, uint64_t size, void* context) {
     if (!measured) {
         return false;
     }
-    if (pass.trackUid != 0 && pass.trackUid != pass.streamId) {
+    if (pass.trackUid != 0 && pass.trackUid != pass.trackUidOfStream) {
         return true;
     }
     if (!filling) {
@@ -158,14 +158,14 @@ bool readTag(EbmlReader& reader, uint64_t size, void* context) {
     return reader.input()->seek(static_cast<uint64_t>(start)) && reader.parseChildren(fill, size);
 }
 
-bool readTagsOf(StreamDescription& description, const uint8_t* payload, uint64_t size,
-                Allocator& allocator) {
+bool readTagsOf(StreamDescription& description, uint64_t trackUid, const uint8_t* payload,
+                uint64_t size, Allocator& allocator) {
     MemoryInputStream input(payload, size);
     EbmlReader reader(&input);
     TagPass pass;
     std::memset(&pass, 0, sizeof pass);
     pass.payload = payload;
-    pass.streamId = description.id;
+    pass.trackUidOfStream = trackUid;
     const EbmlReader::Child children[] = {
         {kTag, readTag, &pass},
         {0, nullptr, nullptr},
@@ -202,7 +202,8 @@ bool readTagsOf(StreamDescription& description, const uint8_t* payload, uint64_t
 } // namespace
 
 bool readMatroskaTags(EbmlReader& reader, StreamDescriptions& descriptions, uint32_t first,
-                      uint64_t segmentEnd, Allocator& allocator, Allocator& temporary) {
+                      const MatroskaTracks& tracks, uint64_t segmentEnd, Allocator& allocator,
+                      Allocator& temporary) {
     uint32_t id;
     uint64_t size;
     if (!reader.readElementHeader(segmentEnd, id, size) || id != kTags ||
@@ -216,7 +217,8 @@ bool readMatroskaTags(EbmlReader& reader, StreamDescriptions& descriptions, uint
     }
     bool read = input->read(payload, size) == static_cast<int64_t>(size);
     for (uint32_t i = first; read && i < descriptions.count(); ++i) {
-        read = readTagsOf(descriptions[i], payload, size, allocator);
+        read =
+            readTagsOf(descriptions[i], tracks.uid(descriptions[i].id), payload, size, allocator);
     }
     temporary.deallocate(payload);
     return read;

@@ -100,12 +100,25 @@ void deriveFrameRate(StreamDescription& description, uint64_t defaultDuration, d
     description.channels = static_cast<uint32_t>(den);
 }
 
+} // namespace
+
+uint32_t framePeriod(const StreamDescription& description, Rational timeBase) {
+    const int64_t period = rescale(1,
+                                   Rational{static_cast<int32_t>(description.channels),
+                                            static_cast<int32_t>(description.rate)},
+                                   timeBase);
+    return period < 1 ? 1 : period > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(period);
+}
+
+namespace {
+
 // Everything one TrackEntry says, gathered before it is judged.
 struct Entry {
     EbmlReader* reader;
     Allocator* allocator;
     StreamDescription description;
     uint32_t number;
+    uint64_t uid;
     uint64_t type;
     bool codecSeen;
     int64_t privatePosition;
@@ -200,7 +213,7 @@ bool readNumber(EbmlReader& reader, uint64_t size, void* context) {
 
 bool readUid(EbmlReader& reader, uint64_t size, void* context) {
     auto& entry = *static_cast<Entry*>(context);
-    return reader.readUnsigned32(size, entry.description.id);
+    return reader.readUnsigned(size, entry.uid);
 }
 
 bool readType(EbmlReader& reader, uint64_t size, void* context) {
@@ -339,6 +352,8 @@ bool readEntryChildren(Entry& entry, uint64_t size) {
 }
 
 struct TracksContext {
+    // The timecode unit as a time base; {0, 0} where it does not fit one.
+    Rational blockTimeBase;
     Allocator* allocator;
     GrowableArray<MatroskaTrack>* table;
     StreamDescriptions* descriptions;
@@ -375,26 +390,32 @@ bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
     }
     if (description.mediaType == MEDIA_VIDEO) {
         deriveFrameRate(description, entry.defaultDuration, entry.frameRate);
+        track.rateFromBlocks = entry.defaultDuration == 0 && !(entry.frameRate > 0);
     }
     if (!setUpDurationCalculator(track.duration, description)) {
         releaseHeaders(entry);
         return false;
     }
+    // A UID beyond 32 bits gets its stream id once every track is known.
+    description.id = entry.uid <= UINT32_MAX ? static_cast<uint32_t>(entry.uid) : 0;
+    track.uid = entry.uid;
     track.streamId = description.id;
+    track.lastPts = MatroskaTrack::kNoPts;
+    track.durationUnits = 1;
     track.known = true;
     if (description.mediaType == MEDIA_AUDIO) {
         track.timeBase = Rational{1, static_cast<int32_t>(description.rate)};
-        VDN_LOG_DEBUG(kModule,
-                      "Track #%u contains audio data (codec: %s, sampling rate: %u, channels: %u)",
-                      description.id, codecDisplayName(description.codec), description.rate,
-                      description.channels);
+    } else if (entry.defaultDuration == 0 && tracks.blockTimeBase.den != 0 &&
+               (description.codec == CODEC_VP8 || description.codec == CODEC_VP9)) {
+        // Without a frame duration the pictures keep their blocks' times;
+        // only the VPX adapters stamp pictures with their packets' times.
+        track.timeBase = tracks.blockTimeBase;
+        track.durationUnits = framePeriod(description, track.timeBase);
+        description.timeBase = TimeBase{static_cast<uint32_t>(tracks.blockTimeBase.num),
+                                        static_cast<uint32_t>(tracks.blockTimeBase.den)};
     } else {
         track.timeBase = Rational{static_cast<int32_t>(description.channels),
                                   static_cast<int32_t>(description.rate)};
-        VDN_LOG_DEBUG(kModule, "Track #%u contains video data (codec: %s, FPS: %g, size %ux%u)",
-                      description.id, codecDisplayName(description.codec),
-                      static_cast<double>(description.rate) / description.channels,
-                      description.width, description.height);
     }
     if (!tracks.table->push(track)) {
         releaseHeaders(entry);
@@ -412,19 +433,25 @@ bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
 
 MatroskaTracks::MatroskaTracks(Allocator* allocator) : allocator_(allocator), tracks_(allocator) {}
 
-bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions,
-                          uint64_t segmentEnd) {
+bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions, uint64_t segmentEnd,
+                          uint64_t timecodeScale) {
     const uint32_t trackBase = tracks_.count();
     const uint32_t descriptionBase = descriptions.count();
     uint32_t id;
     uint64_t size;
-    TracksContext context{allocator_, &tracks_, &descriptions};
+    const uint64_t g = gcd(timecodeScale, 1000000000);
+    const Rational blockTimeBase = timecodeScale / g <= INT32_MAX
+                                       ? Rational{static_cast<int32_t>(timecodeScale / g),
+                                                  static_cast<int32_t>(1000000000 / g)}
+                                       : Rational{0, 0};
+    TracksContext context{blockTimeBase, allocator_, &tracks_, &descriptions};
     const EbmlReader::Child children[] = {
         {kTrackEntry, readTrackEntry, &context},
         {0, nullptr, nullptr},
     };
     if (reader.readElementHeader(segmentEnd, id, size) && id == kTracks &&
         reader.parseChildren(children, size)) {
+        assignStreamIds(trackBase, descriptions, descriptionBase);
         return true;
     }
     if (descriptions.count() > descriptionBase) {
@@ -434,6 +461,68 @@ bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions,
     }
     tracks_.resize(trackBase);
     return false;
+}
+
+bool MatroskaTracks::streamIdUsed(uint32_t streamId) const {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        if (tracks_[i].known && tracks_[i].streamId == streamId) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void MatroskaTracks::assignStreamIds(uint32_t trackBase, StreamDescriptions& descriptions,
+                                     uint32_t descriptionBase) {
+    // The known tracks from trackBase on match the descriptions from
+    // descriptionBase on, in order.
+    uint32_t next = descriptionBase;
+    for (uint32_t i = trackBase; i < tracks_.count(); ++i) {
+        MatroskaTrack& track = tracks_[i];
+        if (!track.known) {
+            continue;
+        }
+        StreamDescription& description = descriptions[next++];
+        if (track.uid > UINT32_MAX) {
+            // The track number where no other track uses it as its id.
+            uint32_t id = track.number;
+            while (id == 0 || streamIdUsed(id)) {
+                ++id;
+            }
+            track.streamId = description.id = id;
+        }
+        if (description.mediaType == MEDIA_AUDIO) {
+            VDN_LOG_DEBUG(
+                kModule,
+                "Track #%u contains audio data (codec: %s, sampling rate: %u, channels: %u)",
+                description.id, codecDisplayName(description.codec), description.rate,
+                description.channels);
+        } else {
+            VDN_LOG_DEBUG(kModule, "Track #%u contains video data (codec: %s, FPS: %g, size %ux%u)",
+                          description.id, codecDisplayName(description.codec),
+                          static_cast<double>(description.rate) / description.channels,
+                          description.width, description.height);
+        }
+    }
+}
+
+uint64_t MatroskaTracks::uid(uint32_t streamId) const {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        if (tracks_[i].known && tracks_[i].streamId == streamId) {
+            return tracks_[i].uid;
+        }
+    }
+    return streamId;
+}
+
+MatroskaTrack* MatroskaTracks::known(uint32_t number) {
+    for (uint32_t i = 0; i < tracks_.count(); ++i) {
+        MatroskaTrack& track = tracks_[i];
+        if (track.number == number) {
+            return track.known ? &track : nullptr;
+        }
+    }
+    return nullptr;
 }
 
 MatroskaTrack* MatroskaTracks::find(uint32_t number) {
@@ -459,6 +548,7 @@ void MatroskaTracks::resetDurations() {
     for (uint32_t i = 0; i < tracks_.count(); ++i) {
         if (tracks_[i].known) {
             resetDurationCalculator(tracks_[i].duration);
+            tracks_[i].lastPts = MatroskaTrack::kNoPts;
         }
     }
 }

@@ -198,9 +198,6 @@ TEST_F(PlaybackTest, OpenFailuresLeaveTheHandleClosed) {
     EXPECT_EQ(vdn_open(player, fixture("mkv-pcm-257ch.mkv").c_str()), VDN_ERROR_OPERATION_FAILED);
     EXPECT_EQ(events.take(), (std::vector<std::string>{"speed 1", "close"}));
     EXPECT_EQ(vdn_state(player), VDN_STATE_CLOSED);
-    // The Opus adapter refuses stereo with mapping family 0 by design.
-    EXPECT_EQ(vdn_open(player, fixture("opus-stereo-family0.ogg").c_str()), VDN_ERROR_OPEN_FILE);
-    EXPECT_EQ(vdn_state(player), VDN_STATE_CLOSED);
 }
 
 TEST_F(PlaybackTest, CapturedOutputIsTheMixOfTheReferenceDecode) {

@@ -1,6 +1,7 @@
 # Compares veradin-cli info --json with ffprobe for one recording: container,
 # codec, sampling rate and channels, picture size and frame rate of every
-# stream in file order, and the beginning and duration.
+# stream in file order, and the beginning and duration (where ffprobe has
+# one).
 #   cmake -DCLI=<veradin-cli> -DFILE=<recording> -P CheckInfoAgainstFfprobe.cmake
 # ffprobe reports Theora's visible size; the engine describes an Ogg Theora
 # stream by its coded frame, which ffprobe reports as coded_width and
@@ -67,14 +68,24 @@ foreach(i RANGE ${last})
         fail("stream ${i}: ${key} ${value}, ffprobe says ${theirValue} (${prefix}${key})")
       endif()
     endforeach()
+    # The same rate within 0.01 %: a DefaultDuration of 33333333 ns is
+    # 1000000000/33333333 to the engine, 30/1 to ffprobe.
     string(JSON fps GET "${ours}" streams ${i} frame_rate)
     string(JSON theirFps GET "${theirs}" streams ${i} r_frame_rate)
-    if(NOT fps STREQUAL theirFps)
-      fail("stream ${i}: frame rate ${fps}, ffprobe says ${theirFps}")
-    endif()
     string(REPLACE "/" ";" parts "${fps}")
     list(GET parts 0 num)
     list(GET parts 1 den)
+    string(REPLACE "/" ";" theirParts "${theirFps}")
+    list(GET theirParts 0 theirNum)
+    list(GET theirParts 1 theirDen)
+    math(EXPR difference "${num} * ${theirDen} - ${theirNum} * ${den}")
+    if(difference LESS 0)
+      math(EXPR difference "-${difference}")
+    endif()
+    math(EXPR allowed "${theirNum} * ${den} / 10000")
+    if(difference GREATER allowed)
+      fail("stream ${i}: frame rate ${fps}, ffprobe says ${theirFps}")
+    endif()
     math(EXPR period "1000 * ${den} / ${num}")
     if(period GREATER tolerance)
       set(tolerance ${period})
@@ -91,10 +102,16 @@ endfunction()
 string(JSON beginning GET "${ours}" beginning_ms)
 string(JSON duration GET "${ours}" duration_ms)
 string(JSON theirStart GET "${theirs}" format start_time)
-string(JSON theirDuration GET "${theirs}" format duration)
 milliseconds(${theirStart} theirBeginning)
-milliseconds(${theirDuration} theirLength)
-foreach(pair "beginning;${beginning};${theirBeginning}" "duration;${duration};${theirLength}")
+set(pairs "beginning:${beginning}:${theirBeginning}")
+# A live recording has no duration for ffprobe; the engine finds its end.
+string(JSON theirDuration ERROR_VARIABLE noDuration GET "${theirs}" format duration)
+if(NOT noDuration)
+  milliseconds(${theirDuration} theirLength)
+  list(APPEND pairs "duration:${duration}:${theirLength}")
+endif()
+foreach(entry IN LISTS pairs)
+  string(REPLACE ":" ";" pair "${entry}")
   list(GET pair 0 what)
   list(GET pair 1 value)
   list(GET pair 2 theirValue)

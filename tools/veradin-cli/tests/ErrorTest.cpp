@@ -85,7 +85,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "cannot open '/no/such/recording.ogg': No such file or directory"},
         ErrorCase{{"info", VERADIN_FIXTURE_DIR}, "cannot open '.*': it is a directory"},
         ErrorCase{{"info", kText}, "it is not an Ogg, Matroska or WebM recording"},
-        ErrorCase{{"render", fixture("opus-stereo-family0.ogg"), "-o", "OUT.wav"},
+        ErrorCase{{"render", fixture("mkv-pcm-257ch.mkv"), "-o", "OUT.wav"},
                   "the player cannot open"},
         ErrorCase{{"render", fixture("vp9-160x120.ogg"), "-o", "OUT.wav"},
                   "has no audio stream to render"},

@@ -73,7 +73,7 @@ std::vector<Picture> readY4m(const std::string& path) {
             height = static_cast<uint32_t>(std::atoi(field.c_str() + 1));
         }
     }
-    const size_t pictureSize = width * height + 2 * (width / 2) * (height / 2);
+    const size_t pictureSize = width * height + 2 * ((width + 1) / 2) * ((height + 1) / 2);
     std::vector<Picture> pictures;
     size_t at = lineEnd + 1;
     while (at < bytes.size()) {

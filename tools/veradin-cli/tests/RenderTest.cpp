@@ -7,6 +7,7 @@
 // checked against ffmpeg's decode instead.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -173,5 +174,89 @@ TEST(RenderWithPicture, IsTheSoundAsFfmpegDecodesIt) {
         EXPECT_GE(snr, 60.0) << name;
     }
 }
+
+} // namespace
+
+namespace {
+
+std::string external(const std::string& name) {
+    return std::string(VERADIN_EXTERNAL_DIR) + "/" + name;
+}
+
+struct OtherProgramCase {
+    const char* file;
+    // ffmpeg's decoder, the library the engine uses too.
+    const char* decoder;
+    uint32_t channels;
+};
+
+void PrintTo(const OtherProgramCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+class RenderOtherPrograms : public testing::TestWithParam<OtherProgramCase> {};
+
+// Each channel playing alone at full volume renders as that channel of
+// ffmpeg's decode, over the whole file: at least 60 dB SNR, lengths within
+// one 4,096-sample buffer.
+TEST_P(RenderOtherPrograms, EachChannelIsFfmpegsDecode) {
+    const OtherProgramCase& c = GetParam();
+    const std::string file = external(c.file);
+    const std::string directory = freshDirectory();
+    // ffmpeg's libopus decoder gives 16-bit samples unless asked for floats.
+    // ffmpeg orders six channels by its 5.1 layout, the stream (and the
+    // engine) by the Vorbis order: FL FC FR RL RR LFE.
+    const uint32_t sixChannels[] = {0, 2, 1, 4, 5, 3};
+    for (uint32_t k = 0; k < c.channels; ++k) {
+        const std::string out = directory + "/out" + std::to_string(k) + ".wav";
+        std::vector<std::string> arguments = {"render", file, "-o", out};
+        for (uint32_t other = 0; other < c.channels; ++other) {
+            if (other != k) {
+                arguments.insert(arguments.end(), {"--mute", std::to_string(other)});
+            }
+        }
+        const CommandResult rendered = runCli(arguments);
+        ASSERT_EQ(rendered.status, 0) << rendered.err;
+        uint32_t rate = 0;
+        const std::vector<float> samples = readWav(out, rate);
+
+        const std::string reference = directory + "/reference" + std::to_string(k) + ".f32";
+        const uint32_t theirs = c.channels == 6 ? sixChannels[k] : k;
+        const std::string command =
+            std::string("ffmpeg -v error -y -request_sample_fmt flt -c:a ") + c.decoder + " -i '" +
+            file + "' -map 0:a:0 -af 'pan=mono|c0=c" + std::to_string(theirs) + "' -f f32le '" +
+            reference + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0) << command;
+        const std::vector<float> expected = readFloats(reference);
+        const auto difference =
+            static_cast<int64_t>(samples.size()) - static_cast<int64_t>(expected.size());
+        EXPECT_LE(std::abs(difference), 4096) << c.file << " channel " << k;
+        double signal = 0;
+        double noise = 0;
+        for (size_t i = 0; i < std::min(samples.size(), expected.size()); ++i) {
+            signal += static_cast<double>(expected[i]) * expected[i];
+            noise += (static_cast<double>(samples[i]) - expected[i]) *
+                     (static_cast<double>(samples[i]) - expected[i]);
+        }
+        // Silence (two of the files) has no ratio: it must stay silence.
+        const double snr = noise == 0 ? INFINITY : 10 * std::log10(signal / noise);
+        std::printf("%s channel %u: %zu samples, ffmpeg %zu, SNR %.1f dB\n", c.file, k,
+                    samples.size(), expected.size(), snr);
+        EXPECT_GE(snr, 60.0) << c.file << " channel " << k;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cli, RenderOtherPrograms,
+    testing::Values(OtherProgramCase{"other-programs/opus-5.1.mka", "libopus", 6},
+                    OtherProgramCase{"other-programs/bear-opus-negative-gain.mka", "libopus", 2},
+                    OtherProgramCase{"other-programs/bear_duplicate_header.opus", "libopus", 2},
+                    OtherProgramCase{"other-programs/no_duration.webm", "libopus", 2},
+                    OtherProgramCase{"other-programs/transparent.webm", "libvorbis", 2},
+                    // Refused before: stereo Opus without a mapping table, a
+                    // 64-bit track UID.
+                    OtherProgramCase{"bear.opus", "libopus", 2},
+                    OtherProgramCase{"bear-opus.mka", "libopus", 2},
+                    OtherProgramCase{"bbb_1ch_48kHz_q10_opus.webm", "libopus", 1}));
 
 } // namespace

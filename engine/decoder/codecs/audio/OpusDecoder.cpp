@@ -1,6 +1,7 @@
 #include "decoder/codecs/audio/OpusDecoder.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <opus/opus.h>
 #include <opus/opus_multistream.h>
@@ -37,13 +38,14 @@ bool OpusDecoder::parseHeader(const uint8_t* header, uint32_t size) {
     if (channels_ == 0) {
         return false;
     }
-    if (channels_ > 1 && size != kMappingOffset + channels_) {
-        return false;
-    }
-    // A mono header with a mapping family still has to hold its table.
+    // Family 0 (mono or stereo) has no table; the others must hold theirs.
     if (family != 0 && size < kMappingOffset + channels_) {
         return false;
     }
+    preSkip_ = static_cast<uint32_t>(header[10] | header[11] << 8);
+    const auto gain = static_cast<int16_t>(header[16] | header[17] << 8);
+    // Q7.8 decibels, as an amplitude factor.
+    gain_ = static_cast<float>(std::pow(10.0, gain / (20.0 * 256.0)));
     mapping_ = static_cast<uint8_t*>(allocator_.allocate(channels_, 8));
     if (mapping_ == nullptr) {
         return false;
@@ -173,6 +175,7 @@ bool OpusDecoder::open(const StreamDescription& description) {
     writePosition_ = 0;
     readIndex_ = 0;
     decodedCount_ = 0;
+    skipRemaining_ = preSkip_;
     VDN_LOG_INFO(kModule, "Successfully initialized Opus decoder for track %u.", description.id);
     return true;
 }
@@ -295,6 +298,9 @@ void OpusDecoder::close() {
     rate_ = 0;
     streams_ = 0;
     coupledStreams_ = 0;
+    preSkip_ = 0;
+    skipRemaining_ = 0;
+    gain_ = 1.0f;
     readIndex_ = 0;
     decodedCount_ = 0;
     writePosition_ = 0;
@@ -307,6 +313,8 @@ bool OpusDecoder::setPosition(int64_t position) {
     // belong to another time: keeping them would put them under the new
     // timestamps.
     position_ = position;
+    // Only the stream's first samples are the encoder's look-ahead.
+    skipRemaining_ = 0;
     readIndex_ = 0;
     decodedCount_ = 0;
     writePosition_ = 0;
@@ -355,6 +363,18 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
             return true;
         }
         decodedCount_ = static_cast<uint32_t>(result);
+        if (gain_ != 1.0f) {
+            for (uint32_t k = 0; k < channels_; ++k) {
+                float* plane = pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_;
+                for (uint32_t i = 0; i < decodedCount_; ++i) {
+                    plane[i] *= gain_;
+                }
+            }
+        }
+        // The encoder's look-ahead at the start of the stream is no sound.
+        const uint32_t skipped = std::min(skipRemaining_, decodedCount_);
+        readIndex_ = skipped;
+        skipRemaining_ -= skipped;
         packet.data = nullptr;
         return false;
     }

@@ -10,7 +10,10 @@ namespace Veradin {
 
 // Decodes Opus at 48 kHz with libopus: a single-stream decoder for mono, a
 // multistream decoder built from the OpusHead's streams, coupled streams and
-// channel mapping otherwise. A multistream packet is split into its streams'
+// channel mapping otherwise (one stream, coupled for stereo, for mapping
+// family 0, which has no table). The OpusHead's pre-skip samples at the
+// start of the stream are discarded (not again after a seek) and its output
+// gain is applied. A multistream packet is split into its streams'
 // packets and each is decoded by its stream's decoder inside the multistream
 // state: libopus's multistream entry point asks the processor for its
 // features (CPUID, a trap under virtualisation) twice per packet. A packet
@@ -61,6 +64,11 @@ private:
     uint32_t rate_ = 0;
     uint32_t streams_ = 0;
     uint32_t coupledStreams_ = 0;
+    // Samples per channel to drop at the start, and those still to drop.
+    uint32_t preSkip_ = 0;
+    uint32_t skipRemaining_ = 0;
+    // The header's output gain as an amplitude factor.
+    float gain_ = 1.0f;
     // `channels_` bytes: output channel k comes from decoded stream channel
     // mapping_[k] (255: silence).
     uint8_t* mapping_ = nullptr;

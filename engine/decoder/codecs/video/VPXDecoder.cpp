@@ -40,9 +40,20 @@ bool VPXDecoder::openCommon(const StreamDescription& description, vpx_codec_dec_
     config.h = description.height;
     width_ = description.width;
     height_ = description.height;
-    fpsNum_ = description.rate;
-    fpsDen_ = description.channels;
+    // The demuxer may time the stream finer than its frame rate.
+    const TimeBase base = description.timeBase.den != 0
+                              ? description.timeBase
+                              : TimeBase{description.channels, description.rate};
+    timeBase_ = Rational{static_cast<int32_t>(base.num), static_cast<int32_t>(base.den)};
+    frameStep_ = rescale(1,
+                         Rational{static_cast<int32_t>(description.channels),
+                                  static_cast<int32_t>(description.rate)},
+                         timeBase_);
+    if (frameStep_ < 1) {
+        frameStep_ = 1;
+    }
     counter_ = 0;
+    ptsSaved_ = false;
     iterator_ = nullptr;
     return true;
 }
@@ -60,6 +71,7 @@ void VPXDecoder::releaseContext(bool initialized) {
 
 bool VPXDecoder::setPosition(int64_t position) {
     counter_ = position;
+    ptsSaved_ = false;
     return true;
 }
 
@@ -89,17 +101,19 @@ void VPXDecoder::fetchPicture(Packet& packet, Frame& frame, bool& full) {
     }
     copyPicture(frame, planes, image->x_chroma_shift, image->y_chroma_shift);
     full = true;
-    packet.pts =
-        rescale(counter_, Rational{static_cast<int32_t>(fpsDen_), static_cast<int32_t>(fpsNum_)},
-                kNanoseconds);
-    ++counter_;
+    packet.pts = rescale(counter_, timeBase_, kNanoseconds);
+    counter_ += frameStep_;
 }
 
 bool VPXDecoder::decode(Packet& packet, Frame& frame, bool& full) {
+    const int64_t pts = ptsSaved_ ? savedPts_ : packet.pts;
     fetchPicture(packet, frame, full);
     if (full) {
+        savedPts_ = pts;
+        ptsSaved_ = true;
         return false;
     }
+    ptsSaved_ = false;
     if (packet.data == nullptr || packet.size == 0) {
         return true;
     }
@@ -124,6 +138,8 @@ bool VPXDecoder::decode(Packet& packet, Frame& frame, bool& full) {
         VDN_LOG_WARNING(kModule, "Failed to decode frame. Reason: %d.", result);
     }
     iterator_ = nullptr;
+    // A missing or irregular frame shows at its own time.
+    counter_ = pts;
     fetchPicture(packet, frame, full);
     return true;
 }

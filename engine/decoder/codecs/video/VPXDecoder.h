@@ -4,11 +4,14 @@
 #include <vpx/vpx_decoder.h>
 
 #include "decoder/VideoDecoder.h"
+#include "memory/Rational.h"
 
 namespace Veradin {
 
 // The libvpx decoding shared by the VP8 and VP9 adapters: a packet may yield
-// several pictures (fetched one per call) or none (an invisible frame).
+// several pictures (fetched one per call) or none (an invisible frame). The
+// first picture of a packet takes the packet's time, further ones follow a
+// frame period apart.
 // Derived classes open the library decoder for their codec and close it.
 class VPXDecoder : public VideoDecoder {
 public:
@@ -39,9 +42,15 @@ private:
     // The description's picture size.
     uint32_t width_ = 0;
     uint32_t height_ = 0;
-    uint32_t fpsNum_ = 0;
-    uint32_t fpsDen_ = 0;
+    // The stream's time base, and one frame period in its units.
+    Rational timeBase_ = {1, 1};
+    int64_t frameStep_ = 1;
+    // Time of the next picture, time base units.
     int64_t counter_ = 0;
+    // The time of a packet whose time a leftover picture of the packet before
+    // took over (the picture's time is written into the packet).
+    int64_t savedPts_ = 0;
+    bool ptsSaved_ = false;
     vpx_codec_iter_t iterator_ = nullptr;
 };
 

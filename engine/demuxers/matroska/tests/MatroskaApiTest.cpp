@@ -86,20 +86,29 @@ TEST_F(MatroskaApiTest, ChannelNamesComeFromTheTags) {
     }
 }
 
-TEST_F(MatroskaApiTest, RefusedFilesFailToOpenWithTheirMessages) {
+// Files refused before (a TrackUID above 32 bits, whose tags still name the
+// channels; stereo Opus without a mapping table) and a live recording
+// without Duration open, with their channels and their length.
+TEST_F(MatroskaApiTest, FilesFromOtherProgramsOpenWithTheirChannelsAndLength) {
     const struct {
         std::string path;
-        const char* message;
+        int32_t channels;
+        const char* code0;
+        int64_t durationMs;
     } cases[] = {
-        {fixture("mkv-track-uid-40bit.mkv"), "Failed to read track information!"},
-        {external("bbb_1ch_48kHz_q10_opus.webm"), "Failed to read track information!"},
-        // Stereo Opus with mapping family 0: the Opus adapter refuses it.
-        {external("bear-opus.mka"), "Invalid header!"},
+        {fixture("mkv-track-uid-40bit.mkv"), 2, "SED", 2000},
+        {external("bbb_1ch_48kHz_q10_opus.webm"), 1, "microphone", 3008},
+        {external("bear-opus.mka"), 2, "microphone", 2741},
+        {external("other-programs/no_duration.webm"), 2, "microphone", 4939},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.path);
-        EXPECT_EQ(vdn_open(handle_, c.path.c_str()), VDN_ERROR_OPEN_FILE);
-        EXPECT_TRUE(logContains(c.message));
-        EXPECT_EQ(vdn_audio_channel_count(handle_), VDN_ERROR_INVALID_STATE);
+        ASSERT_EQ(vdn_open(handle_, c.path.c_str()), VDN_SUCCESS);
+        EXPECT_EQ(vdn_audio_channel_count(handle_), c.channels);
+        const char* text = nullptr;
+        ASSERT_EQ(vdn_audio_channel_code(handle_, 0, &text), VDN_SUCCESS);
+        EXPECT_STREQ(text, c.code0);
+        EXPECT_EQ(vdn_stream_duration(handle_), c.durationMs);
+        EXPECT_EQ(vdn_close(handle_), VDN_SUCCESS);
     }
 }

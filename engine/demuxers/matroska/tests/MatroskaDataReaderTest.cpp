@@ -139,18 +139,20 @@ TEST(MatroskaDataReaderTest, PlaysTheSelectedStreamsToTheEnd) {
     EXPECT_EQ(*resumed, *video);
 }
 
-TEST(MatroskaDataReaderTest, ABlockGroupEndsTheInputAndARefusedFileDoesNotOpen) {
-    {
+// Blocks in BlockGroups and a 40-bit TrackUID play to the end: as many
+// packets as ffprobe finds.
+TEST(MatroskaDataReaderTest, BlockGroupsAndLargeTrackUidsPlayToTheEnd) {
+    for (const char* name : {"mkv-block-groups.mkv", "mkv-track-uid-40bit.mkv"}) {
+        SCOPED_TRACE(name);
         LogCapture log;
         Reader r;
-        ASSERT_TRUE(r.open(fixture("mkv-block-groups.mkv")));
-        EXPECT_EQ(r.audio.waitForEnd(), std::vector<int64_t>());
-        EXPECT_TRUE(log.contains("Failed to read next block from the input! Corrupted file?"));
+        ASSERT_TRUE(r.open(fixture(name)));
+        const auto audio = r.audio.waitForEnd();
+        ASSERT_TRUE(audio.has_value());
+        const std::string packets = commandOutput(
+            "ffprobe -v error -select_streams a:0 -show_entries packet=pts -of csv=p=0 '" +
+            fixture(name) + "' | wc -l");
+        EXPECT_EQ(audio->size(), std::stoul(packets));
+        EXPECT_FALSE(log.contains("Failed to read next block from the input! Corrupted file?"));
     }
-    LogCapture log;
-    Reader r;
-    EXPECT_FALSE(r.open(fixture("mkv-track-uid-40bit.mkv")));
-    EXPECT_FALSE(r.audio.isOpen());
-    EXPECT_TRUE(log.contains("Failed to read track information!"));
-    EXPECT_TRUE(log.contains("Demuxer 'Matroska' failed to open provided stream!"));
 }

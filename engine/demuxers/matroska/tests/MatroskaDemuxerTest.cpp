@@ -43,7 +43,7 @@ E::Bytes info(bool withDuration = true) {
 // keyframe of track 1 whose frame names its cluster and block.
 E::Bytes makeFile(const std::vector<ClusterSpec>& clusters, const std::vector<CueSpec>& cues,
                   const E::Bytes& tracks = E::master(E::Tracks, {E::opusTrack(1, 1)}),
-                  const E::Bytes& extra = "") {
+                  const E::Bytes& extra = "", bool withDuration = true) {
     std::vector<E::Bytes> written;
     for (size_t c = 0; c < clusters.size(); ++c) {
         E::Bytes payload = E::uint(E::Timecode, clusters[c].time);
@@ -69,7 +69,7 @@ E::Bytes makeFile(const std::vector<ClusterSpec>& clusters, const std::vector<Cu
         }
         return E::element(E::Cues, payload);
     };
-    const E::Bytes head = info() + tracks + extra;
+    const E::Bytes head = info(withDuration) + tracks + extra;
     uint64_t offset = head.size() + cueElement(std::vector<uint64_t>(cues.size(), 0)).size();
     std::vector<uint64_t> clusterPositions;
     for (const E::Bytes& cluster : written) {
@@ -389,6 +389,69 @@ TEST(MatroskaDemuxerTest, VideoFrameRatesComeFromTheTableOrTheirFraction) {
     }
 }
 
+// Video without DefaultDuration keeps its blocks' times (a missing frame
+// leaves its gap) in milliseconds, and its frame rate is the one they show.
+TEST(MatroskaDemuxerTest, VideoWithoutFrameDurationIsTimedByItsBlocks) {
+    const E::Bytes bytes = makeFile({{0, {0, 40, 80, 120, 200}}}, {}, vp8Track({}));
+    Opened file(&bytes);
+    ASSERT_TRUE(file.opened);
+    ASSERT_EQ(file.streams.count(), 1u);
+    EXPECT_EQ(file.streams[0].timeBase.num, 1u);
+    EXPECT_EQ(file.streams[0].timeBase.den, 1000u);
+    EXPECT_EQ(file.streams[0].rate, 20u);
+    EXPECT_EQ(file.streams[0].channels, 1u);
+    std::vector<int64_t> times;
+    for (const DemuxedPacket& p : readAll(*file.demuxer)) {
+        times.push_back(p.pts);
+    }
+    EXPECT_EQ(times, (std::vector<int64_t>{0, 40, 80, 120, 200}));
+}
+
+// Without a Duration the end is where the last blocks of a known track end
+// (found by their cluster's identifier from the end of the file, or through
+// the last cue); -1 where no block tells it.
+TEST(MatroskaDemuxerTest, WithoutDurationTheEndComesFromTheLastBlocks) {
+    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    auto cluster = [](uint64_t time, uint32_t track) {
+        return E::element(E::Cluster, E::uint(E::Timecode, time) +
+                                          E::simpleBlock(1, 0, 0x80, E::opusFrame()) +
+                                          E::simpleBlock(track, 20, 0x80, E::opusFrame()));
+    };
+    const struct {
+        const char* what;
+        E::Bytes bytes;
+        int64_t end;
+        size_t packets;
+    } cases[] = {
+        {"two clusters", E::file({info(false), tracks, cluster(0, 1), cluster(1000, 1)}),
+         1040000000, 4},
+        {"last block of an unknown track",
+         E::file({info(false), tracks, cluster(0, 1), cluster(1000, 9)}), 1020000000, 3},
+        {"only blocks of an unknown track after the first",
+         E::file({info(false), tracks,
+                  E::element(E::Cluster, E::uint(E::Timecode, 0) +
+                                             E::simpleBlock(9, 0, 0x80, E::opusFrame()))}),
+         -1, 0},
+        {"no Duration and a live cluster",
+         E::file({info(false), tracks, cluster(0, 1),
+                  E::id(E::Cluster) + E::size(kEbmlUnknownSize, 8) + E::uint(E::Timecode, 500) +
+                      E::simpleBlock(1, 0, 0x80, E::opusFrame())}),
+         520000000, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Opened file(&c.bytes);
+        ASSERT_TRUE(file.opened);
+        EXPECT_EQ(file.demuxer->endTime(), c.end);
+        EXPECT_EQ(readAll(*file.demuxer).size(), c.packets);
+    }
+    const E::Bytes withCues = makeFile({{0, {0}}, {1000, {0, 20}}}, {{0, 0, 1}, {1000, 1, 1}},
+                                       E::master(E::Tracks, {E::opusTrack(1, 1)}), "", false);
+    Opened file(&withCues);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.demuxer->endTime(), 1040000000);
+}
+
 TEST(MatroskaDemuxerTest, TracksThatCannotPlayAreSkippedOrFailTheFile) {
     // Opus declared as a video track, and a video track without a picture size.
     const E::Bytes wrongType =
@@ -406,9 +469,6 @@ TEST(MatroskaDemuxerTest, TracksThatCannotPlayAreSkippedOrFailTheFile) {
     expectOpenFails(makeFile({{0, {0}}}, {}, vp8Track({}, false)), {kTracks, kSegment});
     expectOpenFails(makeFile({{0, {0}}}, {}, E::master(E::Tracks, {E::opusTrack(0, 1)})),
                     {kTracks, kSegment});
-    expectOpenFails(
-        makeFile({{0, {0}}}, {}, E::master(E::Tracks, {E::opusTrack(1, uint64_t{1} << 40)})),
-        {kTracks, kSegment});
     for (double rate : {0.0, -8000.0, 0.5, 3e9}) {
         SCOPED_TRACE(rate);
         const E::Bytes track = E::master(
@@ -488,6 +548,45 @@ TEST(MatroskaDemuxerTest, TagsGoToTheirTrackOrToEveryTrack) {
     Opened file(&bytes);
     ASSERT_TRUE(file.opened);
     EXPECT_EQ(tagTexts(file.streams[0]), (std::vector<std::string>{"EMPTY=", "TOP="}));
+}
+
+// A TrackUID beyond 32 bits gives its track the track number as stream id,
+// or the next number no other track uses; its tags still find it by UID.
+TEST(MatroskaDemuxerTest, SixtyFourBitTrackUidsPlayAndKeepTheirTags) {
+    const uint64_t big = 0xF123456789ABCDEFu;
+    const E::Bytes tags = E::master(
+        E::Tags, {E::master(E::Tag, {E::master(E::Targets, {E::uint(E::TagTrackUID, big)}),
+                                     simpleTag("CODE0", "SED")}),
+                  E::master(E::Tag, {E::master(E::Targets, {E::uint(E::TagTrackUID, big + 1)}),
+                                     simpleTag("CODE0", "LAW")})});
+    const struct {
+        const char* what;
+        E::Bytes tracks;
+        std::vector<uint32_t> ids;
+    } cases[] = {
+        {"track number free", E::master(E::Tracks, {E::opusTrack(1, big)}), {1}},
+        {"track number taken by a later UID",
+         E::master(E::Tracks, {E::opusTrack(1, big), E::opusTrack(2, 1)}),
+         {2, 1}},
+        {"two large UIDs",
+         E::master(E::Tracks, {E::opusTrack(1, big), E::opusTrack(2, big + 1)}),
+         {1, 2}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const E::Bytes bytes = makeFile({{0, {0}}}, {}, c.tracks, tags);
+        Opened file(&bytes);
+        ASSERT_TRUE(file.opened);
+        ASSERT_EQ(file.streams.count(), c.ids.size());
+        for (size_t i = 0; i < c.ids.size(); ++i) {
+            EXPECT_EQ(file.streams[i].id, c.ids[i]) << i;
+        }
+        EXPECT_EQ(tagTexts(file.streams[0]), std::vector<std::string>{"CODE0=SED"});
+        // The blocks of track 1 reach its stream.
+        const auto packets = readAll(*file.demuxer);
+        ASSERT_EQ(packets.size(), 1u);
+        EXPECT_EQ(packets[0].id, c.ids[0]);
+    }
 }
 
 TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
@@ -581,10 +680,14 @@ TEST(MatroskaDemuxerTest, UnreadableBlocksEndTheStream) {
         E::Bytes after;
         bool corrupted;
     } cases[] = {
-        {"block group", good + E::master(E::BlockGroup, {E::element(E::Block, "\x81\0\0\0x")}), "",
+        {"Xiph lace sizes past the block", good + E::simpleBlock(1, 0, 0x82, "\x01\x09xyz"), "",
          true},
-        {"Xiph lacing", good + E::simpleBlock(1, 0, 0x82, "\x01\x02xyz"), "", true},
-        {"EBML lacing", good + E::simpleBlock(1, 0, 0x86, "\x01\x02xyz"), "", true},
+        {"EBML lace size of 7 bytes in 4", good + E::simpleBlock(1, 0, 0x86, "\x01\x02xyz"), "",
+         true},
+        {"fixed laces of unequal size", good + E::simpleBlock(1, 0, 0x84, "\x01xyz"), "", true},
+        {"block group holding a block past its end",
+         good + E::master(E::BlockGroup, {E::id(E::Block) + E::size(9, 1) + "\x81\0\0x"}), "",
+         true},
         {"2 GiB block",
          good + E::id(E::SimpleBlock) + E::size(uint64_t{1} << 31, 8) + "\x81\0\0\x80", "", true},
         {"block shorter than its header", good + E::element(E::SimpleBlock, "\x81\0"), "", true},
@@ -607,6 +710,62 @@ TEST(MatroskaDemuxerTest, UnreadableBlocksEndTheStream) {
         EXPECT_EQ(readAll(*file.demuxer).size(), 1u);
         EXPECT_EQ(log.contains(kCorrupted), c.corrupted);
         EXPECT_LT(testHeap().largest(), 1u << 20);
+    }
+}
+
+// The Block of a BlockGroup is read as a block (a ReferenceBlock makes it no
+// keyframe, other elements are ignored); a laced block gives one packet per
+// frame, each timed on from the one before by its duration.
+TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
+    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes a = E::opusFrame('a');
+    const E::Bytes b = E::opusFrame('b');
+    const E::Bytes c = E::opusFrame('c');
+    const E::Bytes header = E::size(1, 1) + std::string("\0\x64", 2);
+    const struct {
+        const char* what;
+        E::Bytes block;
+        std::vector<std::pair<int64_t, std::string>> packets;
+        uint32_t flags;
+    } cases[] = {
+        {"block group",
+         E::master(E::BlockGroup, {E::element(E::Block, header + '\0' + a), E::uint(0x9B, 20)}),
+         {{4800, a}},
+         PACKET_FLAG_KEYFRAME},
+        {"block group with a reference",
+         E::master(E::BlockGroup, {E::element(E::Block, header + '\0' + a),
+                                   E::element(0xFB, std::string("\xEC", 1))}),
+         {{4800, a}},
+         0},
+        {"Xiph lacing",
+         E::element(E::SimpleBlock, header + "\x82\x02\x0B\x0B" + a + b + c),
+         {{4800, a}, {5760, b}, {6720, c}},
+         PACKET_FLAG_KEYFRAME},
+        {"EBML lacing",
+         E::element(E::SimpleBlock, header + "\x86\x02\x8B\xBF" + a + b + c),
+         {{4800, a}, {5760, b}, {6720, c}},
+         PACKET_FLAG_KEYFRAME},
+        {"fixed-size lacing",
+         E::element(E::SimpleBlock, header + "\x84\x02" + a + b + c),
+         {{4800, a}, {5760, b}, {6720, c}},
+         PACKET_FLAG_KEYFRAME},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.what);
+        LogCapture log;
+        const E::Bytes bytes =
+            E::file({info(), tracks, E::element(E::Cluster, E::uint(E::Timecode, 0) + t.block)});
+        Opened file(&bytes);
+        ASSERT_TRUE(file.opened);
+        const auto packets = readAll(*file.demuxer);
+        ASSERT_EQ(packets.size(), t.packets.size());
+        for (size_t i = 0; i < packets.size(); ++i) {
+            EXPECT_EQ(packets[i].pts, t.packets[i].first) << i;
+            EXPECT_EQ(packets[i].data, t.packets[i].second) << i;
+            EXPECT_EQ(packets[i].duration, 960u) << i;
+            EXPECT_EQ(packets[i].flags, t.flags) << i;
+        }
+        EXPECT_FALSE(log.contains(kCorrupted));
     }
 }
 

@@ -26,7 +26,12 @@ Rational parseRational(const std::string& text) {
     return Rational{std::stoi(parts.at(0)), std::stoi(parts.at(1))};
 }
 
+// The demuxer's time base: a video time base it set itself (its blocks'
+// times) wins over the frame rate.
 Rational timeBaseOf(const StreamDescription& d) {
+    if (d.mediaType == MEDIA_VIDEO && d.timeBase.den != 0) {
+        return Rational{static_cast<int32_t>(d.timeBase.num), static_cast<int32_t>(d.timeBase.den)};
+    }
     return d.mediaType == MEDIA_AUDIO
                ? Rational{1, static_cast<int32_t>(d.rate)}
                : Rational{static_cast<int32_t>(d.channels), static_cast<int32_t>(d.rate)};
@@ -180,15 +185,16 @@ const std::vector<Expected>& generatorCases() {
          {},
          {{A, CODEC_VORBIS, 1, 44100, 1}, {V, CODEC_VP8, 100, 160, 120, 25, 1}},
          0,
-         true},
-        {"mkv-laced.mkv", "Matroska", {}, {{A, CODEC_OPUS, 1, 48000, 2}}, 0, true},
+         false},
+        {"mkv-laced.mkv", "Matroska", {}, {{A, CODEC_OPUS, 1, 48000, 2}}, 0, false},
         {"mkv-private-before-codec-id.mkv",
          "Matroska",
          {},
          {{A, CODEC_VORBIS, 1, 44100, 1}, {V, CODEC_THEORA, 100, 160, 120, 25, 1}},
          0,
          false},
-        {"mkv-track-uid-40bit.mkv", "Matroska", {kTracks, kSegment}, {}, -1, false},
+        // The UID's track number is its stream id.
+        {"mkv-track-uid-40bit.mkv", "Matroska", {}, {{A, CODEC_VORBIS, 1, 44100, 2}}, 0, false},
         {"mkv-pcm-16bit.mkv",
          "Matroska",
          {"Unsupported bit depth for PCM codec.", kTracks, kSegment},
@@ -301,84 +307,50 @@ TEST(MatroskaFixtureTest, GeneratorVariantsOpenOrFailAsDescribed) {
     }
 }
 
-// Files written by ffmpeg and mkvmerge from the generator's Ogg recordings.
-// Both put a final Vorbis or Opus frame that carries discard padding into a
-// BlockGroup, which ends the reading there; ffmpeg does so with the first
-// Opus frame too (its pre-skip), so its Opus files yield no packet at all.
+// Files written by ffmpeg and mkvmerge from the generator's Ogg recordings
+// (final frames with discard padding in BlockGroups), by common muxers and
+// by a browser (64-bit track UIDs, alpha in BlockGroups, no Duration), all
+// read to their end as ffprobe reads them.
 TEST(MatroskaFixtureTest, IndependentWritersPlayAsFfprobeReadsThem) {
-    enum Reading { ALL, UNTIL_FINAL_BLOCK_GROUP, NONE };
     const struct {
-        const char* file;
+        std::string file;
         const char* probed;
         std::vector<CodecId> codecs;
-        Reading reading;
     } cases[] = {
-        {"ffmpeg-vorbis-theora.mkv",
-         "Matroska",
-         {CODEC_THEORA, CODEC_VORBIS},
-         UNTIL_FINAL_BLOCK_GROUP},
-        {"ffmpeg-vorbis-vp8.webm", "WebM", {CODEC_VP8, CODEC_VORBIS}, UNTIL_FINAL_BLOCK_GROUP},
-        {"ffmpeg-opus-dirac.mkv", "Matroska", {CODEC_DIRAC, CODEC_OPUS}, NONE},
-        {"ffmpeg-opus.webm", "WebM", {CODEC_OPUS}, NONE},
-        {"ffmpeg-vorbis-13ch.mka", "Matroska", {CODEC_VORBIS}, UNTIL_FINAL_BLOCK_GROUP},
-        {"ffmpeg-pcm.mkv", "Matroska", {CODEC_PCM}, ALL},
-        {"mkvmerge-vorbis-theora.mkv",
-         "Matroska",
-         {CODEC_VORBIS, CODEC_THEORA},
-         UNTIL_FINAL_BLOCK_GROUP},
-        {"mkvmerge-opus.webm", "WebM", {CODEC_OPUS}, UNTIL_FINAL_BLOCK_GROUP},
+        {ownFixture("ffmpeg-vorbis-theora.mkv"), "Matroska", {CODEC_THEORA, CODEC_VORBIS}},
+        {ownFixture("ffmpeg-vorbis-vp8.webm"), "WebM", {CODEC_VP8, CODEC_VORBIS}},
+        {ownFixture("ffmpeg-opus-dirac.mkv"), "Matroska", {CODEC_DIRAC, CODEC_OPUS}},
+        {ownFixture("ffmpeg-opus.webm"), "WebM", {CODEC_OPUS}},
+        {ownFixture("ffmpeg-vorbis-13ch.mka"), "Matroska", {CODEC_VORBIS}},
+        {ownFixture("ffmpeg-pcm.mkv"), "Matroska", {CODEC_PCM}},
+        {ownFixture("mkvmerge-vorbis-theora.mkv"), "Matroska", {CODEC_VORBIS, CODEC_THEORA}},
+        {ownFixture("mkvmerge-opus.webm"), "WebM", {CODEC_OPUS}},
+        {external("bbb_480p_vp9_opus_1second.webm"), "WebM", {CODEC_VP9, CODEC_OPUS}},
+        {external("bear-vp9.webm"), "WebM", {CODEC_VP9}},
+        {external("bear-opus.mka"), "WebM", {CODEC_OPUS}},
+        {external("bbb_1ch_48kHz_q10_opus.webm"), "WebM", {CODEC_OPUS}},
+        {external("other-programs/opus-5.1.mka"), "Matroska", {CODEC_OPUS}},
+        {external("other-programs/bear-opus-negative-gain.mka"), "WebM", {CODEC_OPUS}},
+        {external("other-programs/bbb_642x642_768kbps_30fps_vp9.webm"), "WebM", {CODEC_VP9}},
+        {external("other-programs/bear-vp9-odd-dimensions.webm"), "WebM", {CODEC_VP9}},
+        {external("other-programs/no_duration.webm"), "WebM", {CODEC_VP9, CODEC_OPUS}},
+        {external("other-programs/transparent.webm"), "WebM", {CODEC_VP9, CODEC_VORBIS}},
+        {external("other-programs/test_stereo_left_right.webm"), "WebM", {CODEC_VP9}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         LogCapture log;
-        Opened file(ownFixture(c.file));
+        Opened file(c.file);
         EXPECT_EQ(file.probed, c.probed);
         ASSERT_TRUE(file.opened);
         ASSERT_EQ(file.streams.count(), c.codecs.size());
         for (uint32_t i = 0; i < file.streams.count(); ++i) {
             EXPECT_EQ(file.streams[i].codec, c.codecs[i]);
-            EXPECT_LE(file.streams[i].id, 2u);
         }
         const auto packets = readAll(*file.demuxer);
-        EXPECT_EQ(log.contains(kCorrupted), c.reading != ALL);
-        if (c.reading == NONE) {
-            EXPECT_TRUE(packets.empty());
-        } else {
-            EXPECT_GT(packets.size(), 50u);
-            expectPacketsAsFfprobe(ownFixture(c.file), file, packets, c.reading != ALL);
-        }
-    }
-}
-
-TEST(MatroskaFixtureTest, RealWorldFilesPlayOrFailCleanly) {
-    const struct {
-        const char* file;
-        const char* probed;
-        bool opens;
-        bool endsInBlockGroup;
-    } cases[] = {
-        {"bbb_480p_vp9_opus_1second.webm", "WebM", true, true},
-        {"bear-vp9.webm", "WebM", true, false},
-        // Opens here; the Opus adapter refuses its stereo family-0 header.
-        {"bear-opus.mka", "WebM", true, true},
-        // TrackUID above 32 bits.
-        {"bbb_1ch_48kHz_q10_opus.webm", "WebM", false, false},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.file);
-        LogCapture log;
-        Opened file(external(c.file));
-        EXPECT_EQ(file.probed, c.probed);
-        ASSERT_EQ(file.opened, c.opens);
-        if (!c.opens) {
-            EXPECT_TRUE(log.contains(kTracks));
-            EXPECT_TRUE(log.contains(kSegment));
-            EXPECT_EQ(file.streams.count(), 0u);
-            continue;
-        }
-        const auto packets = readAll(*file.demuxer);
-        EXPECT_EQ(log.contains(kCorrupted), c.endsInBlockGroup);
-        expectPacketsAsFfprobe(external(c.file), file, packets, c.endsInBlockGroup);
+        EXPECT_FALSE(log.contains(kCorrupted));
+        EXPECT_GT(packets.size(), 20u);
+        expectPacketsAsFfprobe(c.file, file, packets, false);
     }
 }
 

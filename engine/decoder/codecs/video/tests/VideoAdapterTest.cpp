@@ -138,11 +138,34 @@ TEST(VideoAdapterTest, SetPositionSetsTheNextTimestamps) {
         ASSERT_NE(decoder, nullptr);
         std::vector<VideoPacket> packets(ogg.packets.begin(), ogg.packets.begin() + 3);
         packets[0].pts = 100;
+        packets[1].pts = 101;
         const std::vector<Picture> pictures = decodeAll(*decoder, *ogg.video, packets);
         closeAdapter(decoder);
         ASSERT_GE(pictures.size(), 2u);
         EXPECT_EQ(pictures[0].pts, 4000000000);
         EXPECT_EQ(pictures[1].pts, 4040000000);
+    }
+}
+
+// The VPX adapters stamp a picture with its packet's time, so that a
+// missing frame leaves a gap and an irregular one keeps its time.
+TEST(VideoAdapterTest, VpxPicturesTakeTheirPacketsTimes) {
+    for (const char* file : {"vp8-160x120.ogg", "vp9-160x120.ogg"}) {
+        SCOPED_TRACE(file);
+        OggVideo ogg(fixture(file));
+        ASSERT_NE(ogg.video, nullptr);
+        VideoDecoder* decoder = openAdapter(*ogg.video);
+        ASSERT_NE(decoder, nullptr);
+        std::vector<VideoPacket> packets(ogg.packets.begin(), ogg.packets.begin() + 3);
+        packets[0].pts = 100;
+        packets[1].pts = 103;
+        packets[2].pts = 104;
+        const std::vector<Picture> pictures = decodeAll(*decoder, *ogg.video, packets);
+        closeAdapter(decoder);
+        ASSERT_EQ(pictures.size(), 3u);
+        EXPECT_EQ(pictures[0].pts, 4000000000);
+        EXPECT_EQ(pictures[1].pts, 4120000000);
+        EXPECT_EQ(pictures[2].pts, 4160000000);
     }
 }
 
