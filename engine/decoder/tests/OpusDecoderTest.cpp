@@ -385,7 +385,7 @@ namespace {
 // The samples of mono packets decoded through a header with this pre-skip
 // and output gain (Q7.8 dB), whole buffers of 4,096.
 std::vector<float> decodeMono(const std::vector<std::vector<uint8_t>>& packets, uint16_t preSkip,
-                              int16_t gain) {
+                              int16_t gain, int64_t positionFirst = -1) {
     std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
     header[10] = static_cast<uint8_t>(preSkip);
     header[11] = static_cast<uint8_t>(preSkip >> 8);
@@ -396,6 +396,9 @@ std::vector<float> decodeMono(const std::vector<std::vector<uint8_t>>& packets, 
     EXPECT_TRUE(decoder.open(describe(header, 1)));
     AudioBuffer buffer(&allocator);
     EXPECT_TRUE(buffer.allocate(1, 4096));
+    if (positionFirst >= 0) {
+        decoder.setPosition(positionFirst);
+    }
     std::vector<float> decoded;
     for (const auto& bytes : packets) {
         Packet p{};
@@ -417,7 +420,7 @@ std::vector<float> decodeMono(const std::vector<std::vector<uint8_t>>& packets, 
 
 } // namespace
 
-// The pre-skip drops the stream's first samples; the output gain scales
+// The pre-skip drops the stream's first samples only; the output gain scales
 // every sample (-6 dB: by 10^(-6/20)).
 TEST(OpusDecoderTest, PreSkipAndOutputGainShapeTheSound) {
     const std::vector<std::vector<uint8_t>> packets = encodeMultistream(1, 1, 0, {0}, 20, 0, -1);
@@ -427,6 +430,10 @@ TEST(OpusDecoderTest, PreSkipAndOutputGainShapeTheSound) {
     ASSERT_GE(whole.size(), 8192u);
     ASSERT_GE(skipped.size(), 4096u);
     EXPECT_TRUE(std::equal(skipped.begin(), skipped.begin() + 4096, whole.begin() + 1000));
+    // A position at the start before the first packet (a loss flagged on it)
+    // keeps the skip; a seek elsewhere first drops nothing.
+    EXPECT_EQ(decodeMono(packets, 1000, 0, 0), skipped);
+    EXPECT_EQ(decodeMono(packets, 1000, 0, 48000), whole);
     ASSERT_EQ(quieter.size(), whole.size());
     const float factor = std::pow(10.0f, -6.0f / 20);
     for (size_t i = 0; i < whole.size(); ++i) {

@@ -9,6 +9,7 @@
 #include "logging/Log.h"
 #include "memory/EngineAllocators.h"
 #include "memory/Rational.h"
+#include "memory/Saturating.h"
 
 namespace Veradin {
 
@@ -378,8 +379,9 @@ void MatroskaDemuxer::estimateFrameRates(EbmlReader& reader, StreamDescriptions&
         if (frames < 2 || last <= first) {
             continue;
         }
-        const double period =
-            static_cast<double>(toNanoseconds(last) - toNanoseconds(first)) / (frames - 1);
+        const double period = (static_cast<double>(toNanoseconds(last)) -
+                               static_cast<double>(toNanoseconds(first))) /
+                              (frames - 1);
         uint32_t num = 0;
         uint32_t den = 0;
         nearestFrameRate(1e9 / period, num, den);
@@ -451,11 +453,13 @@ bool MatroskaDemuxer::endFromCluster(EbmlReader& reader, uint64_t position) {
         if (block_.lace == 0) {
             track->lastPts = frameEnd;
         } else if (track->lastPts != MatroskaTrack::kNoPts) {
-            frameEnd = track->lastPts + rescale(track->lastDuration, track->timeBase, kNanoseconds);
+            frameEnd = saturatingAdd(track->lastPts,
+                                     rescale(track->lastDuration, track->timeBase, kNanoseconds));
             track->lastPts = frameEnd;
         }
         track->lastDuration = duration;
-        end = std::max(end, frameEnd + rescale(duration, track->timeBase, kNanoseconds));
+        end = std::max(end,
+                       saturatingAdd(frameEnd, rescale(duration, track->timeBase, kNanoseconds)));
     }
     tracks_.resetDurations();
     // Damage on the way, or a false cluster identifier inside a frame, does
@@ -503,7 +507,7 @@ bool MatroskaDemuxer::readPacket(uint32_t& id, Packet& packet) {
         if (block_.lace == 0 || track->lastPts == MatroskaTrack::kNoPts) {
             packet.pts = rescale(toNanoseconds(block_.timecode), kNanoseconds, track->timeBase);
         } else {
-            packet.pts = track->lastPts + track->lastDuration;
+            packet.pts = saturatingAdd(track->lastPts, track->lastDuration);
         }
         packet.dts = packet.pts;
         packet.data = block_.data;

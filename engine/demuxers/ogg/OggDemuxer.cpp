@@ -6,6 +6,7 @@
 #include "demuxers/ogg/OggCodecInfo.h"
 #include "logging/Log.h"
 #include "memory/Rational.h"
+#include "memory/Saturating.h"
 
 namespace Veradin {
 
@@ -17,22 +18,6 @@ constexpr int64_t kHalfSecond = 500000000;
 // The largest possible Ogg page: 27 header bytes, 255 lacing values and
 // 255 segments of 255 bytes.
 constexpr int64_t kMaxPageSize = 27 + 255 + 255 * 255;
-
-int64_t saturatingAdd(int64_t a, int64_t b) {
-    int64_t sum;
-    if (__builtin_add_overflow(a, b, &sum)) {
-        return b > 0 ? INT64_MAX : INT64_MIN;
-    }
-    return sum;
-}
-
-int64_t saturatingSub(int64_t a, int64_t b) {
-    int64_t difference;
-    if (__builtin_sub_overflow(a, b, &difference)) {
-        return b > 0 ? INT64_MIN : INT64_MAX;
-    }
-    return difference;
-}
 
 } // namespace
 

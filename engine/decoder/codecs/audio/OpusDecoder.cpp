@@ -176,6 +176,7 @@ bool OpusDecoder::open(const StreamDescription& description) {
     readIndex_ = 0;
     decodedCount_ = 0;
     skipRemaining_ = preSkip_;
+    decodedAny_ = false;
     VDN_LOG_INFO(kModule, "Successfully initialized Opus decoder for track %u.", description.id);
     return true;
 }
@@ -300,6 +301,7 @@ void OpusDecoder::close() {
     coupledStreams_ = 0;
     preSkip_ = 0;
     skipRemaining_ = 0;
+    decodedAny_ = false;
     gain_ = 1.0f;
     readIndex_ = 0;
     decodedCount_ = 0;
@@ -313,8 +315,12 @@ bool OpusDecoder::setPosition(int64_t position) {
     // belong to another time: keeping them would put them under the new
     // timestamps.
     position_ = position;
-    // Only the stream's first samples are the encoder's look-ahead.
-    skipRemaining_ = 0;
+    // Only the stream's first samples are the encoder's look-ahead: a
+    // position at the start before anything was decoded (a loss flagged on
+    // the first packet) keeps them to drop, any other drops nothing.
+    if (decodedAny_ || position > static_cast<int64_t>(preSkip_)) {
+        skipRemaining_ = 0;
+    }
     readIndex_ = 0;
     decodedCount_ = 0;
     writePosition_ = 0;
@@ -363,6 +369,7 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
             return true;
         }
         decodedCount_ = static_cast<uint32_t>(result);
+        decodedAny_ = true;
         if (gain_ != 1.0f) {
             for (uint32_t k = 0; k < channels_; ++k) {
                 float* plane = pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_;

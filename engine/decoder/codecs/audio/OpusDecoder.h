@@ -12,9 +12,9 @@ namespace Veradin {
 // multistream decoder built from the OpusHead's streams, coupled streams and
 // channel mapping otherwise (one stream, coupled for stereo, for mapping
 // family 0, which has no table). The OpusHead's pre-skip samples at the
-// start of the stream are discarded (not again after a seek) and its output
-// gain is applied. A multistream packet is split into its streams'
-// packets and each is decoded by its stream's decoder inside the multistream
+// start of the stream are discarded (not again after a seek away from the
+// start or once decoding has begun) and its output gain is applied. A multistream packet is split
+// into its streams' packets and each is decoded by its stream's decoder inside the multistream
 // state: libopus's multistream entry point asks the processor for its
 // features (CPUID, a trap under virtualisation) twice per packet. A packet
 // that does not split cleanly goes to that entry point as it is.
@@ -67,6 +67,8 @@ private:
     // Samples per channel to drop at the start, and those still to drop.
     uint32_t preSkip_ = 0;
     uint32_t skipRemaining_ = 0;
+    // A packet was decoded since open.
+    bool decodedAny_ = false;
     // The header's output gain as an amplitude factor.
     float gain_ = 1.0f;
     // `channels_` bytes: output channel k comes from decoded stream channel
