@@ -25,20 +25,25 @@ Rectangle {
         anchors.rightMargin: 15
         spacing: 50
 
-        Label {
-            Layout.maximumWidth: 200
-            text: root.element ? root.element.name : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-        }
+        // The code sits close beside the name, not a column apart.
+        RowLayout {
+            spacing: 10
 
-        Label {
-            objectName: "channelCode"
-            Layout.maximumWidth: 80
-            text: root.element ? root.element.code : ""
-            textFormat: Text.PlainText
-            elide: Text.ElideRight
-            opacity: 0.7
+            Label {
+                Layout.maximumWidth: 200
+                text: root.element ? root.element.name : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+            }
+
+            Label {
+                objectName: "channelCode"
+                Layout.maximumWidth: 80
+                text: root.element ? root.element.code : ""
+                textFormat: Text.PlainText
+                elide: Text.ElideRight
+                opacity: 0.7
+            }
         }
 
         Item {
@@ -67,6 +72,7 @@ Rectangle {
             objectName: "soloButton"
             text: "Solo"
             checkable: true
+            highlighted: root.solo
             checked: root.solo
             hoverEnabled: true
             Accessible.name: text

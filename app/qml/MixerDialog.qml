@@ -28,7 +28,8 @@ ModalDialog {
             objectName: "channelList"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            Layout.preferredWidth: 600
+            // Wide enough for the solo buttons beside the volume controls.
+            Layout.preferredWidth: 780
             Layout.preferredHeight: 400
             Layout.minimumWidth: 500
             Layout.minimumHeight: 100

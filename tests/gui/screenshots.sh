@@ -3,7 +3,8 @@
 # in a virtual display, works it with the pointer and the keyboard as a clerk
 # would, and saves a screenshot at each step: playing with the picture, a
 # transcript with the phrase being spoken highlighted next to the user's own
-# note, the file dialog and every other dialog open.
+# note, the file dialog and every other dialog open; then the annotation
+# search with its matches marked, the shortcuts dialog and a channel solo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -82,7 +83,7 @@ click 435 670                                # play
 sleep 6
 shot 05-transcript-and-notes
 click 435 670                                # pause
-click 933 88                                 # edit the note in the first row
+click 933 133                                # edit the note in the first row
 shot 06-edit-dialog
 click 355 520                                # "Usuń adnotacje"
 shot 07-remove-confirmation
@@ -94,14 +95,31 @@ shot 08-filter-dialog
 click 500 650                                # "Powrót"
 click 973 670                                # mixer
 shot 09-mixer-dialog
-click 500 645                                # "Zamknij"
+xdotool key Escape                           # closes the mixer
+sleep 0.6
 click 100 20                                 # "Ustawienia"
 shot 10-settings-dialog
-click 716 426                                # "Anuluj"
+xdotool key Escape                           # Esc: "Anuluj"
+sleep 0.6
 click 189 20                                 # "Pomoc"
 click 220 62                                 # "O programie"
 shot 11-about-dialog
 click 500 480                                # "Zamknij"
+xdotool key ctrl+f                           # the search field
+xdotool type --delay 50 "sad"
+xdotool key Return
+shot 14-search
+click 189 20                                 # "Pomoc"
+click 220 92                                 # "Skróty klawiszowe"
+shot 15-shortcuts-dialog
+xdotool key Escape
+sleep 0.6
+click 973 670                                # mixer
+click 842 148                                # "Solo" of the second channel
+shot 16-mixer-solo
+click 842 148                                # "Solo" again: every channel heard
+xdotool key Escape
+sleep 0.6
 click 23 20                                  # "Plik"
 click 60 62                                  # "Otwórz nagranie"
 choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
