@@ -259,6 +259,8 @@ ApplicationWindow {
             Menu {
                 id: fileMenu
                 y: fileButton.height
+                // The "Ostatnie nagrania" entry looks like the items above it.
+                delegate: HoverMenuItem {}
 
                 HoverMenuItem {
                     objectName: "openRecordingItem"
