@@ -59,11 +59,12 @@ void ApplicationStartup::setIdentity(QApplication& application) {
 
 void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<Player>("Veradin", 1, 0, "Player");
+    qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
+                                           QStringLiteral("This type is only for enums!"));
+    // The window's search, recent recordings and dropped files.
     qmlRegisterType<AnnotationSearch>("Veradin", 1, 0, "AnnotationSearch");
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
     qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
-    qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
-                                           QStringLiteral("This type is only for enums!"));
     // The filter dialog reads a Filter's details through this pointer type.
     qRegisterMetaType<Details*>();
 }
