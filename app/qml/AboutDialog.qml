@@ -7,6 +7,8 @@ ModalDialog {
 
     property string version
 
+    defaultButton: closeButton
+
     ColumnLayout {
         spacing: 20
 
@@ -41,6 +43,8 @@ ModalDialog {
         }
 
         Button {
+            id: closeButton
+            objectName: "closeButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Zamknij"
             onClicked: root.close()

@@ -14,6 +14,7 @@ ModalDialog {
     property bool hidden: false
 
     padding: 25
+    defaultButton: acceptButton
     onOpened: area.focusText()
 
     ColumnLayout {
@@ -36,6 +37,7 @@ ModalDialog {
             spacing: 10
 
             Button {
+                id: acceptButton
                 objectName: "acceptButton"
                 text: "Akceptuj"
                 onClicked: root.accept()

@@ -20,6 +20,11 @@ Item {
     function field(name, fallback) {
         return root.entry ? root.entry[name] : fallback
     }
+    // A row whose button is reached with Tab scrolls into view.
+    function reveal(focused) {
+        if (focused)
+            ListView.view.positionViewAtIndex(entryIndex, ListView.Contain)
+    }
 
     implicitHeight: field("hidden", true) ? 0 : content.implicitHeight + 6
     clip: true
@@ -46,6 +51,8 @@ Item {
 
     RowLayout {
         id: content
+        // Keeps a hidden entry's buttons out of the Tab order.
+        visible: !root.field("hidden", true)
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
@@ -85,6 +92,7 @@ Item {
             iconName: "edit"
             toolTipText: "Edytuj"
             visible: root.field("custom", false)
+            onActiveFocusChanged: root.reveal(activeFocus)
             onClicked: {
                 root.editDialog.text = root.entry.text
                 editLink.target = root.editDialog
@@ -97,6 +105,7 @@ Item {
             size: 30
             iconName: "play_arrow"
             toolTipText: "Przeskocz od momentu"
+            onActiveFocusChanged: root.reveal(activeFocus)
             onClicked: root.player.seek(root.entry.timeValue)
         }
     }

@@ -128,11 +128,12 @@ Rectangle {
                 Accessible.description: "Enter: następne wyszukane, Shift+Enter: poprzednie"
                 Keys.onReturnPressed: search.enter((event.modifiers & Qt.ShiftModifier) !== 0)
                 Keys.onEnterPressed: search.enter((event.modifiers & Qt.ShiftModifier) !== 0)
+                // Esc clears the words, then hands the keys back to the window's shortcuts.
                 Keys.onEscapePressed: {
                     if (text !== "")
                         text = ""
                     else
-                        event.accepted = false
+                        root.forceActiveFocus()
                 }
             }
 

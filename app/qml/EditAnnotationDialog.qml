@@ -12,6 +12,7 @@ ModalDialog {
     signal removed
 
     padding: 25
+    defaultButton: acceptButton
     onOpened: area.focusText()
 
     ColumnLayout {
@@ -40,6 +41,7 @@ ModalDialog {
             }
 
             Button {
+                id: acceptButton
                 objectName: "acceptButton"
                 text: "Akceptuj"
                 onClicked: root.accept()
@@ -57,12 +59,14 @@ ModalDialog {
         id: confirmation
 
         title: "Czy na pewno chcesz usunąć adnotacje?"
+        defaultButton: confirmRemoveButton
 
         RowLayout {
             anchors.horizontalCenter: parent.horizontalCenter
             spacing: 10
 
             Button {
+                id: confirmRemoveButton
                 objectName: "confirmRemoveButton"
                 text: "Usuń"
                 onClicked: {

@@ -8,6 +8,7 @@ ModalDialog {
     property alias text: message.text
 
     title: "Niepowodzenie!"
+    defaultButton: closeButton
 
     ColumnLayout {
 
@@ -24,6 +25,8 @@ ModalDialog {
         }
 
         Button {
+            id: closeButton
+            objectName: "closeButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Zamknij"
             onClicked: root.close()

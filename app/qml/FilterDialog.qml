@@ -11,6 +11,7 @@ ModalDialog {
     property var fileList: []
     property var annotations: null
     property int selectedIndex: -1
+    defaultButton: backButton
     readonly property string detailsText: describe(selectedIndex >= 0 ? fileList[selectedIndex] : null)
 
     // Details come from the transcript file: escaped so they print as written.
@@ -141,6 +142,8 @@ ModalDialog {
         }
 
         Button {
+            id: backButton
+            objectName: "backButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Powrót"
             onClicked: root.close()

@@ -55,6 +55,6 @@ Button {
         y: control.height + 10
         delay: 400
         text: control.toolTipText
-        visible: control.hovered && control.toolTipText !== ""
+        visible: (control.hovered || control.visualFocus) && control.toolTipText !== ""
     }
 }

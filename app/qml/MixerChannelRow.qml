@@ -69,6 +69,7 @@ Rectangle {
         }
 
         Button {
+            id: soloButton
             objectName: "soloButton"
             text: "Solo"
             checkable: true
@@ -77,9 +78,15 @@ Rectangle {
             hoverEnabled: true
             Accessible.name: text
             Accessible.description: "Słuchaj tylko tego kanału"
-            ToolTip.visible: hovered
-            ToolTip.delay: 400
-            ToolTip.text: Accessible.description
+
+            // Beside the button, inside its own row: above it, it hid the row before.
+            ToolTip {
+                x: -width - 10
+                y: (soloButton.height - height) / 2
+                delay: 400
+                text: soloButton.Accessible.description
+                visible: soloButton.hovered || soloButton.visualFocus
+            }
             onClicked: {
                 root.mixer.toggleSolo(root.element.index)
                 checked = Qt.binding(function () {

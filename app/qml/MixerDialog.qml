@@ -9,6 +9,7 @@ ModalDialog {
     property var mixer: null
 
     padding: 25
+    defaultButton: closeButton
     width: Math.min(implicitWidth, parent.width - 10)
     height: parent.height - 10
 
@@ -47,6 +48,7 @@ ModalDialog {
             spacing: 10
 
             Button {
+                id: closeButton
                 objectName: "closeButton"
                 text: "Zamknij"
                 onClicked: root.close()

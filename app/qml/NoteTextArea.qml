@@ -23,5 +23,8 @@ ScrollView {
         selectByMouse: true
         textFormat: TextEdit.PlainText
         Accessible.name: "Treść adnotacji"
+        // Tab moves on to the dialog's buttons instead of typing a tab.
+        Keys.onTabPressed: nextItemInFocusChain(true).forceActiveFocus(Qt.TabFocusReason)
+        Keys.onBacktabPressed: nextItemInFocusChain(false).forceActiveFocus(Qt.BacktabFocusReason)
     }
 }

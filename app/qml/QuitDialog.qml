@@ -6,12 +6,15 @@ ModalDialog {
     id: root
 
     title: "Czy na pewno chcesz zakończyć?"
+    defaultButton: quitButton
 
     RowLayout {
         anchors.horizontalCenter: parent.horizontalCenter
         spacing: 10
 
         Button {
+            id: quitButton
+            objectName: "quitButton"
             text: "Zakończ"
             onClicked: Qt.quit()
         }

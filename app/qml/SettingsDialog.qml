@@ -20,6 +20,7 @@ ModalDialog {
 
     padding: 25
     closePolicy: Popup.NoAutoClose
+    defaultButton: acceptButton
     width: Math.min(implicitWidth, parent.width - 10)
 
     onAboutToShow: {
@@ -130,6 +131,7 @@ ModalDialog {
             }
 
             Button {
+                id: acceptButton
                 objectName: "acceptButton"
                 text: "Akceptuj"
                 onClicked: root.accepted()

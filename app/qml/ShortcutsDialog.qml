@@ -10,6 +10,7 @@ ModalDialog {
     property var shortcuts: []
 
     padding: 25
+    defaultButton: closeButton
 
     ColumnLayout {
         spacing: 20
@@ -48,6 +49,7 @@ ModalDialog {
         }
 
         Button {
+            id: closeButton
             objectName: "closeButton"
             Layout.alignment: Qt.AlignHCenter
             text: "Zamknij"

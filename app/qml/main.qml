@@ -29,6 +29,7 @@ ApplicationWindow {
     readonly property alias recentRecordings: recentRecordings
     readonly property alias recentMenu: recentMenu
     readonly property alias helpMenu: helpMenu
+    readonly property alias focusFrame: focusFrame
 
     // Keyboard shortcuts, also listed in the shortcuts dialog. Keys typed into
     // a text field or a dialog belong there, so shortcuts wait meanwhile.
@@ -109,6 +110,8 @@ ApplicationWindow {
     readonly property bool textFocused: activeFocusItem !== null
                                         && activeFocusItem.cursorPosition !== undefined
     readonly property bool shortcutsActive: !popupOpen && !textFocused
+    // A control chosen with the keyboard takes Space itself (a button presses).
+    readonly property bool controlFocused: activeFocusItem !== null && activeFocusItem.visualFocus === true
 
     // A file dropped on the window opens as its menu item would; annotation
     // and transcript files need an open recording. False when not opened.
@@ -230,6 +233,7 @@ ApplicationWindow {
         Shortcut {
             sequence: modelData.sequence
             enabled: mainWindow.shortcutsActive
+                     && !(modelData.sequence === "Space" && mainWindow.controlFocused)
             onActivated: mainWindow.runShortcut(modelData.sequence)
         }
     }
@@ -411,6 +415,12 @@ ApplicationWindow {
             onOpenRecordingRequested: mainWindow.openFileDialog(recordingDialog)
             onMixerRequested: mixerDialog.open()
         }
+    }
+
+    FocusFrame {
+        id: focusFrame
+        objectName: "focusFrame"
+        focusItem: mainWindow.activeFocusItem
     }
 
     // Files dropped anywhere on the window.

@@ -4,7 +4,8 @@
 # would, and saves a screenshot at each step: playing with the picture, a
 # transcript with the phrase being spoken highlighted next to the user's own
 # note, the file dialog and every other dialog open; then the annotation
-# search with its matches marked, the shortcuts dialog and a channel solo.
+# search with its matches marked, the keyboard focus framed, the shortcuts
+# dialog and a channel solo.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -109,6 +110,8 @@ xdotool key ctrl+f                           # the search field
 xdotool type --delay 50 "sad"
 xdotool key Return
 shot 14-search
+xdotool key Tab Tab Tab                      # on to the controls after the search field
+shot 17-keyboard-focus
 click 189 20                                 # "Pomoc"
 click 220 92                                 # "Skróty klawiszowe"
 shot 15-shortcuts-dialog
