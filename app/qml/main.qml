@@ -99,6 +99,9 @@ ApplicationWindow {
     // Handled by the dialogs and the search field themselves; listed only.
     readonly property var listedKeys: [
         { keys: "Esc", text: "Zamknij otwarte okno" },
+        { keys: "Tab / Shift+Tab", text: "Następna / poprzednia kontrolka" },
+        { keys: "Enter", text: "Przycisk wybrany lub domyślny okna dialogowego" },
+        { keys: "Ctrl+Enter", text: "Zatwierdź adnotację (w treści adnotacji)" },
         { keys: "Enter / Shift+Enter", text: "Następne / poprzednie wyszukane (w polu wyszukiwania)" }
     ]
     readonly property bool recordingOpen: player.playbackState !== Veradin.Player.STATE_CLOSED
