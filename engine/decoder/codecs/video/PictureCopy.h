@@ -22,13 +22,24 @@ struct SourcePlane {
     uint32_t depthShift;
 };
 
-// Copies a decoded picture into the frame's I420 planes without ever writing
-// outside them. The picture's top-left corner goes to the frame's top-left
-// corner; what lies beyond the frame is cut, and what the picture does not
-// cover (a smaller picture after a size change) is painted black. Chroma
-// planes subsampled by `chromaShiftX`/`chromaShiftY` other than 1 (4:2:2,
-// 4:4:4) are decimated to 4:2:0.
+// What the three source planes hold.
+enum class PictureColour {
+    // Y, Cb and Cr, in any range and matrix: kept as they are.
+    YCbCr,
+    // Full-range green, blue and red, all three unsubsampled: turned into
+    // limited-range BT.601 Y, Cb and Cr.
+    GBR,
+};
+
+// Converts a decoded picture into the frame's 8-bit I420 planes without
+// ever writing outside them or allocating. The picture's top-left corner
+// goes to the frame's top-left corner; what lies beyond the frame is cut,
+// and what the picture does not cover (a smaller picture after a size
+// change) is painted black. Chroma planes subsampled by
+// `chromaShiftX`/`chromaShiftY` other than 1 (4:4:4, 4:2:2, 4:4:0) are
+// averaged down to 4:2:0 over the luma area each frame chroma sample
+// covers; samples above 8 bits are rounded to 8.
 void copyPicture(Frame& frame, const SourcePlane (&planes)[3], uint32_t chromaShiftX,
-                 uint32_t chromaShiftY);
+                 uint32_t chromaShiftY, PictureColour colour = PictureColour::YCbCr);
 
 } // namespace Veradin

@@ -55,6 +55,9 @@ bool VPXDecoder::openCommon(const StreamDescription& description, vpx_codec_dec_
     counter_ = 0;
     ptsSaved_ = false;
     iterator_ = nullptr;
+    format_ = VPX_IMG_FMT_I420;
+    colourSpace_ = VPX_CS_UNKNOWN;
+    depth_ = 8;
     return true;
 }
 
@@ -77,15 +80,15 @@ bool VPXDecoder::setPosition(int64_t position) {
 
 void VPXDecoder::fetchPicture(Packet& packet, Frame& frame, bool& full) {
     const vpx_image_t* image = vpx_codec_get_frame(context_, &iterator_);
+    while (image != nullptr && !acceptFormat(*image)) {
+        image = vpx_codec_get_frame(context_, &iterator_);
+    }
     if (image == nullptr) {
         full = false;
         return;
     }
-    if (image->fmt != VPX_IMG_FMT_I420) {
-        VDN_LOG_WARNING(kModule, "Failed to obtain image in proper format?");
-    }
-    // Any 4:2:0, 4:2:2 or 4:4:4 image of 8 to 12 bits is brought to the
-    // frame's 4:2:0 and cut to its size.
+    // Any 4:2:0, 4:2:2, 4:4:0 or 4:4:4 image of 8 to 12 bits, YCbCr or GBR, is
+    // brought to the frame's 8-bit 4:2:0 and cut to its size.
     const bool wide = (image->fmt & VPX_IMG_FMT_HIGHBITDEPTH) != 0;
     const uint32_t depth = image->bit_depth > 8 ? image->bit_depth : 8;
     SourcePlane planes[3];
@@ -99,10 +102,44 @@ void VPXDecoder::fetchPicture(Packet& packet, Frame& frame, bool& full) {
         planes[i].bytesPerSample = wide ? 2 : 1;
         planes[i].depthShift = wide ? depth - 8 : 0;
     }
-    copyPicture(frame, planes, image->x_chroma_shift, image->y_chroma_shift);
+    copyPicture(frame, planes, image->x_chroma_shift, image->y_chroma_shift,
+                image->cs == VPX_CS_SRGB ? PictureColour::GBR : PictureColour::YCbCr);
     full = true;
     packet.pts = rescale(counter_, timeBase_, kNanoseconds);
     counter_ += frameStep_;
+}
+
+bool VPXDecoder::acceptFormat(const vpx_image_t& image) {
+    const uint32_t base = image.fmt & ~VPX_IMG_FMT_HIGHBITDEPTH;
+    const bool wide = (image.fmt & VPX_IMG_FMT_HIGHBITDEPTH) != 0;
+    const bool gbr = image.cs == VPX_CS_SRGB;
+    const bool planar = base == VPX_IMG_FMT_I420 || base == VPX_IMG_FMT_I422 ||
+                        base == VPX_IMG_FMT_I440 || base == VPX_IMG_FMT_I444;
+    const bool subsampled = image.x_chroma_shift != 0 || image.y_chroma_shift != 0;
+    const bool supported =
+        planar && image.x_chroma_shift <= 1 && image.y_chroma_shift <= 1 && (!gbr || !subsampled) &&
+        (wide ? image.bit_depth > 8 && image.bit_depth <= 16 : image.bit_depth <= 8);
+    if (image.fmt != format_ || image.cs != colourSpace_ || image.bit_depth != depth_) {
+        format_ = image.fmt;
+        colourSpace_ = image.cs;
+        depth_ = image.bit_depth;
+        const char* layout = gbr                                                      ? "GBR 4:4:4"
+                             : image.x_chroma_shift == 1 && image.y_chroma_shift == 1 ? "4:2:0"
+                             : image.x_chroma_shift == 1                              ? "4:2:2"
+                             : image.y_chroma_shift == 1                              ? "4:4:0"
+                                                                                      : "4:4:4";
+        const unsigned bits = image.bit_depth > 8 ? image.bit_depth : 8;
+        if (!supported) {
+            VDN_LOG_ERROR(kModule,
+                          "Skipping pictures of an unsupported format %#x (colour space %d, "
+                          "%u bits).",
+                          static_cast<unsigned>(image.fmt), static_cast<int>(image.cs),
+                          image.bit_depth);
+        } else if (gbr || bits != 8 || image.x_chroma_shift != 1 || image.y_chroma_shift != 1) {
+            VDN_LOG_INFO(kModule, "Converting %s %u-bit pictures to 8-bit 4:2:0.", layout, bits);
+        }
+    }
+    return supported;
 }
 
 bool VPXDecoder::decode(Packet& packet, Frame& frame, bool& full) {

@@ -38,6 +38,9 @@ protected:
 private:
     // Writes the next picture of the last decoded packet, if any.
     void fetchPicture(Packet& packet, Frame& frame, bool& full);
+    // Whether the picture's format can be converted to the frame's; logs
+    // each change of format (an error for one that cannot, to be skipped).
+    bool acceptFormat(const vpx_image_t& image);
 
     // The description's picture size.
     uint32_t width_ = 0;
@@ -52,6 +55,10 @@ private:
     int64_t savedPts_ = 0;
     bool ptsSaved_ = false;
     vpx_codec_iter_t iterator_ = nullptr;
+    // The format of the last picture.
+    vpx_img_fmt_t format_ = VPX_IMG_FMT_I420;
+    vpx_color_space_t colourSpace_ = VPX_CS_UNKNOWN;
+    unsigned depth_ = 8;
 };
 
 } // namespace Veradin

@@ -91,7 +91,7 @@ TEST(VideoAdapterTest, OpenRefusesStreamsItCannotDecode) {
     };
     for (const Refusal& c : cases) {
         SCOPED_TRACE(c.message);
-        OggVideo ogg(fixture(c.file));
+        DemuxedVideo ogg(fixture(c.file));
         ASSERT_NE(ogg.video, nullptr);
         LogCapture log;
         EXPECT_FALSE(openChanged(*ogg.video, c.adapter, c.change));
@@ -117,7 +117,7 @@ TEST(VideoAdapterTest, OpenAndCloseAreLogged) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
-        OggVideo ogg(fixture(c.file));
+        DemuxedVideo ogg(fixture(c.file));
         ASSERT_NE(ogg.video, nullptr);
         LogCapture log;
         VideoDecoder* decoder = openAdapter(*ogg.video);
@@ -132,7 +132,7 @@ TEST(VideoAdapterTest, OpenAndCloseAreLogged) {
 TEST(VideoAdapterTest, SetPositionSetsTheNextTimestamps) {
     for (const char* file : kFixtures) {
         SCOPED_TRACE(file);
-        OggVideo ogg(fixture(file));
+        DemuxedVideo ogg(fixture(file));
         ASSERT_NE(ogg.video, nullptr);
         VideoDecoder* decoder = openAdapter(*ogg.video);
         ASSERT_NE(decoder, nullptr);
@@ -152,7 +152,7 @@ TEST(VideoAdapterTest, SetPositionSetsTheNextTimestamps) {
 TEST(VideoAdapterTest, VpxPicturesTakeTheirPacketsTimes) {
     for (const char* file : {"vp8-160x120.ogg", "vp9-160x120.ogg"}) {
         SCOPED_TRACE(file);
-        OggVideo ogg(fixture(file));
+        DemuxedVideo ogg(fixture(file));
         ASSERT_NE(ogg.video, nullptr);
         VideoDecoder* decoder = openAdapter(*ogg.video);
         ASSERT_NE(decoder, nullptr);
@@ -178,7 +178,7 @@ TEST(VideoAdapterTest, PicturesAreCutToFramesOfAnotherSize) {
         uint32_t height;
     } sizes[] = {{100, 50}, {99, 61}, {1, 1}, {161, 121}, {250, 200}};
     for (const char* file : kFixtures) {
-        OggVideo ogg(fixture(file));
+        DemuxedVideo ogg(fixture(file));
         ASSERT_NE(ogg.video, nullptr);
         VideoDecoder* decoder = openAdapter(*ogg.video);
         ASSERT_NE(decoder, nullptr);
@@ -214,7 +214,7 @@ TEST(VideoAdapterTest, PicturesAreCutToFramesOfAnotherSize) {
 // A Theora packet of zero bytes repeats the previous picture with the next
 // timestamp.
 TEST(VideoAdapterTest, TheoraDuplicateFrameRepeatsThePicture) {
-    OggVideo ogg(fixture("theora-160x120.ogg"));
+    DemuxedVideo ogg(fixture("theora-160x120.ogg"));
     ASSERT_NE(ogg.video, nullptr);
     VideoDecoder* decoder = openAdapter(*ogg.video);
     ASSERT_NE(decoder, nullptr);
@@ -236,7 +236,7 @@ TEST(VideoAdapterTest, DamagedPacketsAreConsumedWithoutCrashing) {
     std::mt19937 random(11);
     for (const char* file : kFixtures) {
         SCOPED_TRACE(file);
-        OggVideo ogg(fixture(file));
+        DemuxedVideo ogg(fixture(file));
         ASSERT_NE(ogg.video, nullptr);
         for (int damage = 0; damage < 3; ++damage) {
             std::vector<VideoPacket> packets = ogg.packets;
@@ -267,8 +267,8 @@ TEST(VideoAdapterTest, DamagedPacketsAreConsumedWithoutCrashing) {
 }
 
 TEST(VideoAdapterTest, VpxGivesUpAnUnsupportedBitstream) {
-    OggVideo vp8(fixture("vp8-160x120.ogg"));
-    OggVideo vp9(fixture("vp9-160x120.ogg"));
+    DemuxedVideo vp8(fixture("vp8-160x120.ogg"));
+    DemuxedVideo vp9(fixture("vp9-160x120.ogg"));
     ASSERT_NE(vp8.video, nullptr);
     ASSERT_NE(vp9.video, nullptr);
     VideoDecoder* decoder = openAdapter(*vp8.video);
@@ -289,7 +289,7 @@ TEST(VideoAdapterTest, VpxGivesUpAnUnsupportedBitstream) {
 // fuzzing) is skipped before libvpx allocates for it; the next real keyframe
 // decodes.
 TEST(VideoAdapterTest, VpxSkipsAKeyframeDeclaringAHugePicture) {
-    OggVideo vp8(fixture("vp8-160x120.ogg"));
+    DemuxedVideo vp8(fixture("vp8-160x120.ogg"));
     ASSERT_NE(vp8.video, nullptr);
     VideoDecoder* decoder = openAdapter(*vp8.video);
     ASSERT_NE(decoder, nullptr);

@@ -10,12 +10,16 @@
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <string>
 
+#include "LogCapture.h"
 #include "PictureGenerator.h"
 #include "VideoTestSupport.h"
 
 using namespace Veradin;
 using namespace VideoTest;
+using VeradinTest::LogCapture;
 
 namespace {
 
@@ -30,7 +34,7 @@ void put32(std::ofstream& out, uint32_t v) {
 
 // VP8 and VP9 packets in an IVF file, which ffmpeg reads for either codec
 // (it has no reader for VP9 in Ogg).
-std::string writeIvf(const OggVideo& ogg, const char* fourcc) {
+std::string writeIvf(const DemuxedVideo& ogg, const char* fourcc) {
     const std::string path = testing::TempDir() + "reference-" + fourcc + ".ivf";
     std::ofstream out(path, std::ios::binary);
     out.write("DKIF", 4);
@@ -98,6 +102,28 @@ void comparePlane(const uint8_t* ours, uint32_t oursStride, uint32_t oursWidth, 
     }
 }
 
+double psnr(const Difference& d) {
+    return d.squared == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * d.samples / d.squared);
+}
+
+// One of our pictures against ffmpeg's of width x height, all three planes.
+Difference comparePicture(const Picture& p, const std::vector<uint8_t>& theirs, uint32_t width,
+                          uint32_t height) {
+    const uint32_t cw = (width + 1) / 2;
+    const uint32_t ch = (height + 1) / 2;
+    const uint8_t* y = p.bytes.data();
+    const uint8_t* u = y + static_cast<size_t>(p.width) * p.height;
+    const uint8_t* v = u + static_cast<size_t>(p.width / 2) * (p.height / 2);
+    const uint8_t* ty = theirs.data();
+    const uint8_t* tu = ty + static_cast<size_t>(width) * height;
+    const uint8_t* tv = tu + static_cast<size_t>(cw) * ch;
+    Difference d;
+    comparePlane(y, p.width, p.width, p.height, ty, width, height, d);
+    comparePlane(u, p.width / 2, p.width / 2, p.height / 2, tu, cw, ch, d);
+    comparePlane(v, p.width / 2, p.width / 2, p.height / 2, tv, cw, ch, d);
+    return d;
+}
+
 struct Case {
     const char* file;
     bool generated;
@@ -127,7 +153,7 @@ TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         const std::string path = c.generated ? fixture(c.file) : external(c.file);
-        OggVideo ogg(path);
+        DemuxedVideo ogg(path);
         ASSERT_NE(ogg.video, nullptr);
         VideoDecoder* decoder = openAdapter(*ogg.video);
         ASSERT_NE(decoder, nullptr);
@@ -139,45 +165,149 @@ TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
         ASSERT_EQ(theirs.size() + c.duplicates, ours.size());
         Difference d;
         double worst = INFINITY;
-        const uint32_t cw = (c.width + 1) / 2;
-        const uint32_t ch = (c.height + 1) / 2;
         for (size_t k = 0; k < theirs.size(); ++k) {
             const Picture& p = ours[k];
-            const uint8_t* y = p.bytes.data();
-            const uint8_t* u = y + static_cast<size_t>(p.width) * p.height;
-            const uint8_t* v = u + static_cast<size_t>(p.width / 2) * (p.height / 2);
-            const uint8_t* ty = theirs[k].data();
-            const uint8_t* tu = ty + static_cast<size_t>(c.width) * c.height;
-            const uint8_t* tv = tu + static_cast<size_t>(cw) * ch;
-            Difference one;
-            comparePlane(y, p.width, p.width, p.height, ty, c.width, c.height, one);
-            comparePlane(u, p.width / 2, p.width / 2, p.height / 2, tu, cw, ch, one);
-            comparePlane(v, p.width / 2, p.width / 2, p.height / 2, tv, cw, ch, one);
-            worst =
-                std::min(worst, one.squared == 0
-                                    ? INFINITY
-                                    : 10 * std::log10(255.0 * 255.0 * one.samples / one.squared));
+            const Difference one = comparePicture(p, theirs[k], c.width, c.height);
+            worst = std::min(worst, psnr(one));
             d.squared += one.squared;
             d.samples += one.samples;
             d.unequal += one.unequal;
             if (c.generated) {
-                const int64_t index =
-                    MakeRecording::PictureGenerator::readIndex(y, c.width, c.height, p.width);
+                const int64_t index = MakeRecording::PictureGenerator::readIndex(
+                    p.bytes.data(), c.width, c.height, p.width);
                 const int64_t expected = static_cast<int64_t>(std::llround(
                     p.pts * 1e-9 * ogg.video->rate / static_cast<double>(ogg.video->channels)));
                 EXPECT_EQ(index, expected) << "picture " << k << " at " << p.pts << " ns";
             }
         }
-        const double psnr =
-            d.squared == 0 ? INFINITY : 10 * std::log10(255.0 * 255.0 * d.samples / d.squared);
         std::printf("%-20s %3zu pictures %4ux%-4u against ffmpeg -c:v %-10s: %s, PSNR %.2f dB "
                     "(worst picture %.2f dB)\n",
                     c.file, ours.size(), c.width, c.height, c.reference,
-                    d.unequal == 0 ? "identical" : "different", psnr, worst);
+                    d.unequal == 0 ? "identical" : "different", psnr(d), worst);
         if (c.sameLibrary) {
             EXPECT_EQ(d.unequal, 0u);
         } else {
             EXPECT_GE(worst, 40.0);
         }
     }
+}
+
+namespace {
+
+// One second of ffmpeg's test pattern at 10 pictures a second, encoded by
+// libvpx-vp9 in `pixelFormat` (profile 1 to 3 for all but 8-bit 4:2:0). The
+// pattern comes in even sizes only, and subsampled pictures crop to even
+// sizes: odd ones are cut from a larger RGB pattern.
+std::string encodeVp9(const std::string& pixelFormat, uint32_t width, uint32_t height,
+                      const std::string& container) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string path =
+        testing::TempDir() + "vp9-" + pixelFormat + "-" + size + "." + container;
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(width + 1) + "x" +
+        std::to_string(height + 1) + ":rate=10 -t 1 -vf format=gbrp,crop=" + std::to_string(width) +
+        ":" + std::to_string(height) + ":0:0 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 " +
+        "-pix_fmt " + pixelFormat + " '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
+}
+
+struct FormatCase {
+    const char* pixelFormat;
+    uint32_t width;
+    uint32_t height;
+    const char* container;
+    // The decoder's note on the conversion; empty for none.
+    const char* logged;
+};
+
+// Odd sizes only where ffmpeg keeps the chroma columns as they are: it
+// scales 177 full-width chroma columns to 89, not to the 2x2 means, which
+// moves sharp chroma edges by up to a sample.
+const FormatCase kFormats[] = {
+    {"yuv444p", 176, 144, "webm", "Converting 4:4:4 8-bit pictures to 8-bit 4:2:0."},
+    {"yuv422p", 176, 144, "mkv", "Converting 4:2:2 8-bit pictures to 8-bit 4:2:0."},
+    {"yuv440p", 176, 144, "webm", "Converting 4:4:0 8-bit pictures to 8-bit 4:2:0."},
+    {"gbrp", 176, 144, "webm", "Converting GBR 4:4:4 8-bit pictures to 8-bit 4:2:0."},
+    {"yuv420p10le", 176, 144, "webm", "Converting 4:2:0 10-bit pictures to 8-bit 4:2:0."},
+    {"yuv444p12le", 176, 144, "mkv", "Converting 4:4:4 12-bit pictures to 8-bit 4:2:0."},
+    {"yuv422p10le", 177, 145, "webm", "Converting 4:2:2 10-bit pictures to 8-bit 4:2:0."},
+    {"gbrp12le", 176, 144, "webm", "Converting GBR 4:4:4 12-bit pictures to 8-bit 4:2:0."},
+    {"yuv420p", 177, 145, "webm", ""},
+};
+
+// Worst picture PSNR of ours against ffmpeg's, which must be as many.
+double worstPsnr(const std::vector<Picture>& ours, const std::vector<std::vector<uint8_t>>& theirs,
+                 uint32_t width, uint32_t height) {
+    EXPECT_EQ(ours.size(), theirs.size());
+    double worst = INFINITY;
+    for (size_t k = 0; k < std::min(ours.size(), theirs.size()); ++k) {
+        worst = std::min(worst, psnr(comparePicture(ours[k], theirs[k], width, height)));
+    }
+    return worst;
+}
+
+} // namespace
+
+// VP9 profiles 1 to 3 carry 4:4:4, 4:2:2, 4:4:0, GBR and 10 or 12 bits: the
+// adapter converts them to 8-bit I420 close to ffmpeg's own conversion of
+// the same decode to yuv420p (BT.601 for GBR, averaged chroma, rounded
+// depth).
+TEST(VideoReferenceTest, Vp9PicturesOfEveryFormatAreConvertedLikeFfmpeg) {
+    for (const FormatCase& c : kFormats) {
+        SCOPED_TRACE(c.pixelFormat);
+        const std::string path = encodeVp9(c.pixelFormat, c.width, c.height, c.container);
+        DemuxedVideo video(path);
+        ASSERT_NE(video.video, nullptr);
+        LogCapture log;
+        VideoDecoder* decoder = openAdapter(*video.video);
+        ASSERT_NE(decoder, nullptr);
+        const std::vector<Picture> ours = decodeAll(*decoder, *video.video, video.packets);
+        closeAdapter(decoder);
+        const auto theirs = ffmpegPictures(path, "libvpx-vp9", c.width, c.height);
+        ASSERT_EQ(ours.size(), 10u);
+        const double worst = worstPsnr(ours, theirs, c.width, c.height);
+        std::printf("vp9 %-12s %ux%u against ffmpeg -pix_fmt yuv420p: worst picture %.2f dB\n",
+                    c.pixelFormat, c.width, c.height, worst);
+        EXPECT_GE(worst, 35.0);
+        EXPECT_EQ(log.count("ERROR"), 0u);
+        if (c.logged[0] != '\0') {
+            EXPECT_TRUE(log.contains("INFO", "VPX decoder", c.logged));
+        }
+    }
+}
+
+// A keyframe may switch profile, depth and colour space: each picture is
+// converted in the format it arrives in.
+TEST(VideoReferenceTest, Vp9FormatChangesAtKeyframesAreFollowed) {
+    std::vector<VideoPacket> packets;
+    std::vector<std::vector<uint8_t>> theirs;
+    std::unique_ptr<DemuxedVideo> first;
+    for (const char* format : {"yuv420p", "yuv444p12le", "gbrp", "yuv420p"}) {
+        const std::string path = encodeVp9(format, 176, 144, "webm");
+        auto video = std::make_unique<DemuxedVideo>(path);
+        ASSERT_NE(video->video, nullptr);
+        const int64_t offset = packets.empty() ? 0 : packets.back().pts + 100;
+        for (VideoPacket p : video->packets) {
+            p.pts += offset;
+            packets.push_back(std::move(p));
+        }
+        const auto pictures = ffmpegPictures(path, "libvpx-vp9", 176, 144);
+        theirs.insert(theirs.end(), pictures.begin(), pictures.end());
+        if (first == nullptr) {
+            first = std::move(video);
+        }
+    }
+    LogCapture log;
+    VideoDecoder* decoder = openAdapter(*first->video);
+    ASSERT_NE(decoder, nullptr);
+    const std::vector<Picture> ours = decodeAll(*decoder, *first->video, packets);
+    closeAdapter(decoder);
+    ASSERT_EQ(ours.size(), 40u);
+    EXPECT_GE(worstPsnr(ours, theirs, 176, 144), 35.0);
+    EXPECT_EQ(log.count("ERROR"), 0u);
+    EXPECT_TRUE(
+        log.contains("INFO", "VPX decoder", "Converting 4:4:4 12-bit pictures to 8-bit 4:2:0."));
+    EXPECT_TRUE(
+        log.contains("INFO", "VPX decoder", "Converting GBR 4:4:4 8-bit pictures to 8-bit 4:2:0."));
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "decoder/DecoderRegistry.h"
+#include "demuxers/DemuxerRegistry.h"
 #include "memory/Frame.h"
 
 using namespace Veradin;
@@ -22,13 +23,15 @@ std::string external(const std::string& name) {
     return std::string(EXTERNAL_TESTDATA_DIR) + "/" + name;
 }
 
-OggVideo::OggVideo(const std::string& path) : input(&heap()), demuxer(&heap()), streams(&heap()) {
+DemuxedVideo::DemuxedVideo(const std::string& path) : input(&heap()), streams(&heap()) {
     if (!file.open(path.c_str(), FileHandle::Read)) {
         ADD_FAILURE() << "cannot open " << path;
         return;
     }
     input.attach(&file);
-    if (!demuxer.open(&input, streams)) {
+    const char* name = probeInput(&input);
+    demuxer = name == nullptr ? nullptr : createDemuxer(name, &heap());
+    if (demuxer == nullptr || !demuxer->open(&input, streams)) {
         ADD_FAILURE() << "demuxer refuses " << path;
         return;
     }
@@ -41,17 +44,20 @@ OggVideo::OggVideo(const std::string& path) : input(&heap()), demuxer(&heap()), 
         ADD_FAILURE() << "no video stream in " << path;
         return;
     }
-    demuxer.setStreamEnabled(video->id, true);
+    demuxer->setStreamEnabled(video->id, true);
     uint32_t id;
     Packet packet;
-    while (demuxer.readPacket(id, packet)) {
+    while (demuxer->readPacket(id, packet)) {
         packets.push_back({std::vector<uint8_t>(packet.data, packet.data + packet.size), packet.pts,
                            packet.flags});
     }
 }
 
-OggVideo::~OggVideo() {
-    demuxer.close();
+DemuxedVideo::~DemuxedVideo() {
+    if (demuxer != nullptr) {
+        demuxer->close();
+        destroyDemuxer(demuxer, &heap());
+    }
     if (streams.count() != 0) {
         releaseDescriptions(&streams[0], streams.count(), heap(), true);
     }

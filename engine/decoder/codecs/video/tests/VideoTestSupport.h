@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "decoder/VideoDecoder.h"
-#include "demuxers/ogg/OggDemuxer.h"
+#include "demuxers/Demuxer.h"
 #include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
 #include "platform/FileHandle.h"
@@ -23,17 +23,18 @@ struct VideoPacket {
     uint32_t flags;
 };
 
-// The first video stream of an Ogg file as the engine's demuxer reads it:
-// its description (headers owned by the demuxer's list) and every packet.
-struct OggVideo {
-    explicit OggVideo(const std::string& path);
-    ~OggVideo();
-    OggVideo(const OggVideo&) = delete;
-    OggVideo& operator=(const OggVideo&) = delete;
+// The first video stream of an Ogg or Matroska file as the engine's demuxer
+// (probed through the registry) reads it: its description (headers owned by
+// the demuxer's list) and every packet.
+struct DemuxedVideo {
+    explicit DemuxedVideo(const std::string& path);
+    ~DemuxedVideo();
+    DemuxedVideo(const DemuxedVideo&) = delete;
+    DemuxedVideo& operator=(const DemuxedVideo&) = delete;
 
     Veradin::FileHandle file;
     Veradin::FileInputStream input;
-    Veradin::OggDemuxer demuxer;
+    Veradin::Demuxer* demuxer = nullptr;
     Veradin::StreamDescriptions streams;
     Veradin::StreamDescription* video = nullptr;
     std::vector<VideoPacket> packets;
