@@ -108,6 +108,14 @@ void copyChroma(const Frame::Plane& target, const SourcePlane& source, uint32_t 
     });
 }
 
+// Limited-range BT.601 chroma from full-range G, B and R: the weights scaled
+// by 256.
+struct Weights {
+    int32_t of[3];
+};
+constexpr Weights kBlueDifference = {{-74, 112, -38}};
+constexpr Weights kRedDifference = {{-94, -18, 112}};
+
 // Full-range RGB to limited-range BT.601 YCbCr in 8-bit fixed point (the
 // coefficients scaled by 256), as ffmpeg converts gbrp to yuv420p.
 template <typename Sample> void convertGbr(Frame& frame, const SourcePlane (&planes)[3]) {
@@ -138,30 +146,27 @@ template <typename Sample> void convertGbr(Frame& frame, const SourcePlane (&pla
     // largest sample stays below 512 times it.
     const uint32_t chromaShift = 10 + shift;
     const int32_t offset = (128 << chromaShift) + (1 << (chromaShift - 1));
-    const Frame::Plane& u = frame.plane(Frame::U);
-    const Frame::Plane& v = frame.plane(Frame::V);
-    const uint32_t chromaColumns = std::min(u.width, chromaCovered(width, 0));
-    const uint32_t chromaRows = std::min(u.height, chromaCovered(height, 0));
-    // Each row holds the row's Cb on its first pass and its Cr on the second.
-    for (const bool blue : {true, false}) {
-        fillPlane(blue ? u : v, chromaColumns, chromaRows, kBlackChroma,
+    const uint32_t chromaColumns = std::min(frame.plane(Frame::U).width, chromaCovered(width, 0));
+    const uint32_t chromaRows = std::min(frame.plane(Frame::U).height, chromaCovered(height, 0));
+    for (const Frame::PlaneIndex index : {Frame::U, Frame::V}) {
+        const Weights weights = index == Frame::U ? kBlueDifference : kRedDifference;
+        fillPlane(frame.plane(index), chromaColumns, chromaRows, kBlackChroma,
                   [&](uint8_t* out, uint32_t y) {
                       const Span ys = span(y, 0, height);
-                      const uint8_t* lines[3][2] = {{rowAt(g, ys.first), rowAt(g, ys.last)},
-                                                    {rowAt(b, ys.first), rowAt(b, ys.last)},
-                                                    {rowAt(r, ys.first), rowAt(r, ys.last)}};
+                      const uint8_t* top[3] = {rowAt(g, ys.first), rowAt(b, ys.first),
+                                               rowAt(r, ys.first)};
+                      const uint8_t* bottom[3] = {rowAt(g, ys.last), rowAt(b, ys.last),
+                                                  rowAt(r, ys.last)};
                       for (uint32_t x = 0; x < chromaColumns; ++x) {
                           const Span xs = span(x, 0, width);
-                          int32_t sums[3];
+                          int32_t value = offset;
                           for (int c = 0; c < 3; ++c) {
-                              sums[c] = load<Sample>(lines[c][0], xs.first) +
-                                        load<Sample>(lines[c][0], xs.last) +
-                                        load<Sample>(lines[c][1], xs.first) +
-                                        load<Sample>(lines[c][1], xs.last);
+                              value += weights.of[c] * (load<Sample>(top[c], xs.first) +
+                                                        load<Sample>(top[c], xs.last) +
+                                                        load<Sample>(bottom[c], xs.first) +
+                                                        load<Sample>(bottom[c], xs.last));
                           }
-                          const int32_t value = blue ? -74 * sums[0] + 112 * sums[1] - 38 * sums[2]
-                                                     : -94 * sums[0] - 18 * sums[1] + 112 * sums[2];
-                          out[x] = clampByte((value + offset) >> chromaShift);
+                          out[x] = clampByte(value >> chromaShift);
                       }
                   });
     }

@@ -1,6 +1,7 @@
-// The four video adapters on the generator's recordings: refusals at open,
-// timestamps from the frame counter, pictures cut to frames of another size,
-// Theora's duplicate frames and damaged packets.
+// The four video adapters on the generator's recordings (and on VP9 of other
+// picture formats that ffmpeg makes): refusals at open, timestamps from the
+// frame counter, pictures cut to frames of another size, Theora's duplicate
+// frames and damaged packets.
 #include <gtest/gtest.h>
 
 #include <random>
@@ -18,6 +19,19 @@ namespace {
 
 const char* const kFixtures[] = {"theora-160x120.ogg", "vp8-160x120.ogg", "vp9-160x120.ogg",
                                  "dirac-160x120.ogg"};
+
+// The fixtures, and VP9 160x120 pictures the adapter converts: GBR, 4:4:4 of
+// 12 bits, 4:4:0.
+std::vector<std::string> everyFormat() {
+    std::vector<std::string> paths;
+    for (const char* file : kFixtures) {
+        paths.push_back(fixture(file));
+    }
+    for (const char* format : {"gbrp", "yuv444p12le", "yuv440p"}) {
+        paths.push_back(encodeVp9(format, 160, 120, "webm"));
+    }
+    return paths;
+}
 
 // Opens a copy of `description` changed by `change` and returns the result.
 template <class Change>
@@ -177,8 +191,8 @@ TEST(VideoAdapterTest, PicturesAreCutToFramesOfAnotherSize) {
         uint32_t width;
         uint32_t height;
     } sizes[] = {{100, 50}, {99, 61}, {1, 1}, {161, 121}, {250, 200}};
-    for (const char* file : kFixtures) {
-        DemuxedVideo ogg(fixture(file));
+    for (const std::string& file : everyFormat()) {
+        DemuxedVideo ogg(file);
         ASSERT_NE(ogg.video, nullptr);
         VideoDecoder* decoder = openAdapter(*ogg.video);
         ASSERT_NE(decoder, nullptr);
@@ -187,7 +201,7 @@ TEST(VideoAdapterTest, PicturesAreCutToFramesOfAnotherSize) {
         ASSERT_EQ(whole.size(), 1u);
         const uint32_t w = whole[0].width;
         for (const auto& size : sizes) {
-            SCOPED_TRACE(std::string(file) + " " + std::to_string(size.width) + "x" +
+            SCOPED_TRACE(file + " " + std::to_string(size.width) + "x" +
                          std::to_string(size.height));
             StreamDescription resized = *ogg.video;
             resized.width = static_cast<uint16_t>(size.width);
@@ -234,9 +248,9 @@ TEST(VideoAdapterTest, TheoraDuplicateFrameRepeatsThePicture) {
 // the library calls an unsupported bitstream is given up at once.
 TEST(VideoAdapterTest, DamagedPacketsAreConsumedWithoutCrashing) {
     std::mt19937 random(11);
-    for (const char* file : kFixtures) {
+    for (const std::string& file : everyFormat()) {
         SCOPED_TRACE(file);
-        DemuxedVideo ogg(fixture(file));
+        DemuxedVideo ogg(file);
         ASSERT_NE(ogg.video, nullptr);
         for (int damage = 0; damage < 3; ++damage) {
             std::vector<VideoPacket> packets = ogg.packets;

@@ -194,24 +194,6 @@ TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
 
 namespace {
 
-// One second of ffmpeg's test pattern at 10 pictures a second, encoded by
-// libvpx-vp9 in `pixelFormat` (profile 1 to 3 for all but 8-bit 4:2:0). The
-// pattern comes in even sizes only, and subsampled pictures crop to even
-// sizes: odd ones are cut from a larger RGB pattern.
-std::string encodeVp9(const std::string& pixelFormat, uint32_t width, uint32_t height,
-                      const std::string& container) {
-    const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string path =
-        testing::TempDir() + "vp9-" + pixelFormat + "-" + size + "." + container;
-    const std::string command =
-        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(width + 1) + "x" +
-        std::to_string(height + 1) + ":rate=10 -t 1 -vf format=gbrp,crop=" + std::to_string(width) +
-        ":" + std::to_string(height) + ":0:0 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 " +
-        "-pix_fmt " + pixelFormat + " '" + path + "'";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return path;
-}
-
 struct FormatCase {
     const char* pixelFormat;
     uint32_t width;

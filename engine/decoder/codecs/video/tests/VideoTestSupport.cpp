@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include "decoder/DecoderRegistry.h"
 #include "demuxers/DemuxerRegistry.h"
 #include "memory/Frame.h"
@@ -101,6 +103,20 @@ std::vector<Picture> decodeAll(VideoDecoder& decoder, const StreamDescription& d
         }
     }
     return pictures;
+}
+
+std::string encodeVp9(const std::string& pixelFormat, uint32_t width, uint32_t height,
+                      const std::string& container) {
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    const std::string path =
+        testing::TempDir() + "vp9-" + pixelFormat + "-" + size + "." + container;
+    const std::string command =
+        "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(width + 1) + "x" +
+        std::to_string(height + 1) + ":rate=10 -t 1 -vf format=gbrp,crop=" + std::to_string(width) +
+        ":" + std::to_string(height) + ":0:0 -c:v libvpx-vp9 -deadline realtime -cpu-used 8 " +
+        "-pix_fmt " + pixelFormat + " '" + path + "'";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return path;
 }
 
 VideoDecoder* openAdapter(const StreamDescription& description) {

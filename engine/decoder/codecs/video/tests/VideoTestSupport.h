@@ -55,6 +55,15 @@ std::vector<Picture> decodeAll(Veradin::VideoDecoder& decoder,
                                const Veradin::StreamDescription& description,
                                const std::vector<VideoPacket>& packets);
 
+// One second of ffmpeg's test pattern at 10 pictures a second, encoded by
+// libvpx-vp9 in `pixelFormat` (profile 1 to 3 for all but 8-bit 4:2:0). The
+// pattern comes in even sizes only, and subsampled pictures crop to even
+// sizes: odd ones are cut from a larger RGB pattern.
+// The file goes to the test's temporary directory; `container` is its
+// extension (webm, mkv).
+std::string encodeVp9(const std::string& pixelFormat, uint32_t width, uint32_t height,
+                      const std::string& container);
+
 // Creates and opens the registered adapter of the description's codec.
 Veradin::VideoDecoder* openAdapter(const Veradin::StreamDescription& description);
 void closeAdapter(Veradin::VideoDecoder* decoder);
