@@ -4,6 +4,7 @@
 // frames and damaged packets.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <random>
 
 #include "LogCapture.h"
@@ -20,18 +21,27 @@ namespace {
 const char* const kFixtures[] = {"theora-160x120.ogg", "vp8-160x120.ogg", "vp9-160x120.ogg",
                                  "dirac-160x120.ogg"};
 
-// The fixtures, and VP9 160x120 pictures the adapter converts: GBR, 4:4:4 of
-// 12 bits, 4:4:0.
-std::vector<std::string> everyFormat() {
+// The fixtures, and VP9 160x120 pictures the adapter converts (GBR, 4:4:4 of
+// 12 bits, 4:4:0) in files made for the test and removed with the object.
+struct EveryFormat {
+    EveryFormat() {
+        for (const char* file : kFixtures) {
+            paths.push_back(fixture(file));
+        }
+        for (const char* format : {"gbrp", "yuv444p12le", "yuv440p"}) {
+            made.push_back(encodeVp9(format, 160, 120, "webm"));
+            paths.push_back(made.back());
+        }
+    }
+    ~EveryFormat() {
+        for (const std::string& path : made) {
+            std::remove(path.c_str());
+        }
+    }
+
     std::vector<std::string> paths;
-    for (const char* file : kFixtures) {
-        paths.push_back(fixture(file));
-    }
-    for (const char* format : {"gbrp", "yuv444p12le", "yuv440p"}) {
-        paths.push_back(encodeVp9(format, 160, 120, "webm"));
-    }
-    return paths;
-}
+    std::vector<std::string> made;
+};
 
 // Opens a copy of `description` changed by `change` and returns the result.
 template <class Change>
@@ -191,7 +201,8 @@ TEST(VideoAdapterTest, PicturesAreCutToFramesOfAnotherSize) {
         uint32_t width;
         uint32_t height;
     } sizes[] = {{100, 50}, {99, 61}, {1, 1}, {161, 121}, {250, 200}};
-    for (const std::string& file : everyFormat()) {
+    const EveryFormat formats;
+    for (const std::string& file : formats.paths) {
         DemuxedVideo ogg(file);
         ASSERT_NE(ogg.video, nullptr);
         VideoDecoder* decoder = openAdapter(*ogg.video);
@@ -248,7 +259,8 @@ TEST(VideoAdapterTest, TheoraDuplicateFrameRepeatsThePicture) {
 // the library calls an unsupported bitstream is given up at once.
 TEST(VideoAdapterTest, DamagedPacketsAreConsumedWithoutCrashing) {
     std::mt19937 random(11);
-    for (const std::string& file : everyFormat()) {
+    const EveryFormat formats;
+    for (const std::string& file : formats.paths) {
         SCOPED_TRACE(file);
         DemuxedVideo ogg(file);
         ASSERT_NE(ogg.video, nullptr);

@@ -35,7 +35,7 @@ void put32(std::ofstream& out, uint32_t v) {
 // VP8 and VP9 packets in an IVF file, which ffmpeg reads for either codec
 // (it has no reader for VP9 in Ogg).
 std::string writeIvf(const DemuxedVideo& ogg, const char* fourcc) {
-    const std::string path = testing::TempDir() + "reference-" + fourcc + ".ivf";
+    const std::string path = temporaryPath(std::string("reference-") + fourcc + ".ivf");
     std::ofstream out(path, std::ios::binary);
     out.write("DKIF", 4);
     put16(out, 0);
@@ -62,7 +62,7 @@ std::string writeIvf(const DemuxedVideo& ogg, const char* fourcc) {
 // aligned left edge and widens the picture).
 std::vector<std::vector<uint8_t>> ffmpegPictures(const std::string& file, const char* decoder,
                                                  uint32_t width, uint32_t height) {
-    const std::string out = testing::TempDir() + "reference.yuv";
+    const std::string out = temporaryPath("reference.yuv");
     const std::string command =
         std::string("ffmpeg -v error -y -flags unaligned -c:v ") + decoder + " -i '" + file +
         "' -map 0:v:0 -fps_mode passthrough -f rawvideo -pix_fmt yuv420p '" + out + "'";
@@ -70,6 +70,7 @@ std::vector<std::vector<uint8_t>> ffmpegPictures(const std::string& file, const 
     std::ifstream in(out, std::ios::binary);
     const std::vector<uint8_t> all((std::istreambuf_iterator<char>(in)),
                                    std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
     const size_t size = static_cast<size_t>(width) * height +
                         2 * static_cast<size_t>((width + 1) / 2) * ((height + 1) / 2);
     std::vector<std::vector<uint8_t>> pictures;
@@ -161,6 +162,9 @@ TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
         closeAdapter(decoder);
         const std::string source = c.ivf != nullptr ? writeIvf(ogg, c.ivf) : path;
         const auto theirs = ffmpegPictures(source, c.reference, c.width, c.height);
+        if (source != path) {
+            std::remove(source.c_str());
+        }
         ASSERT_EQ(ours.size(), c.pictures);
         ASSERT_EQ(theirs.size() + c.duplicates, ours.size());
         Difference d;
@@ -247,6 +251,7 @@ TEST(VideoReferenceTest, Vp9PicturesOfEveryFormatAreConvertedLikeFfmpeg) {
         const std::vector<Picture> ours = decodeAll(*decoder, *video.video, video.packets);
         closeAdapter(decoder);
         const auto theirs = ffmpegPictures(path, "libvpx-vp9", c.width, c.height);
+        std::remove(path.c_str());
         ASSERT_EQ(ours.size(), 10u);
         const double worst = worstPsnr(ours, theirs, c.width, c.height);
         std::printf("vp9 %-12s %ux%u against ffmpeg -pix_fmt yuv420p: worst picture %.2f dB\n",
@@ -275,6 +280,7 @@ TEST(VideoReferenceTest, Vp9FormatChangesAtKeyframesAreFollowed) {
             packets.push_back(std::move(p));
         }
         const auto pictures = ffmpegPictures(path, "libvpx-vp9", 176, 144);
+        std::remove(path.c_str());
         theirs.insert(theirs.end(), pictures.begin(), pictures.end());
         if (first == nullptr) {
             first = std::move(video);

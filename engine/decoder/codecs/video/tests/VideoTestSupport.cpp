@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdlib>
 
 #include "decoder/DecoderRegistry.h"
@@ -23,6 +25,12 @@ std::string fixture(const std::string& name) {
 
 std::string external(const std::string& name) {
     return std::string(EXTERNAL_TESTDATA_DIR) + "/" + name;
+}
+
+std::string temporaryPath(const std::string& name) {
+    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
+    return testing::TempDir() + "video-" + std::to_string(getpid()) + "-" +
+           (test != nullptr ? test->name() : "") + "-" + name;
 }
 
 DemuxedVideo::DemuxedVideo(const std::string& path) : input(&heap()), streams(&heap()) {
@@ -108,8 +116,7 @@ std::vector<Picture> decodeAll(VideoDecoder& decoder, const StreamDescription& d
 std::string encodeVp9(const std::string& pixelFormat, uint32_t width, uint32_t height,
                       const std::string& container) {
     const std::string size = std::to_string(width) + "x" + std::to_string(height);
-    const std::string path =
-        testing::TempDir() + "vp9-" + pixelFormat + "-" + size + "." + container;
+    const std::string path = temporaryPath("vp9-" + pixelFormat + "-" + size + "." + container);
     const std::string command =
         "ffmpeg -nostdin -v error -y -f lavfi -i testsrc2=size=" + std::to_string(width + 1) + "x" +
         std::to_string(height + 1) + ":rate=10 -t 1 -vf format=gbrp,crop=" + std::to_string(width) +

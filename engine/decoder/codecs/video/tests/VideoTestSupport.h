@@ -16,6 +16,9 @@ Veradin::MallocAllocator& heap();
 
 std::string fixture(const std::string& name);
 std::string external(const std::string& name);
+// A file of the running test in the temporary directory, apart from those of
+// other test processes running at the same time.
+std::string temporaryPath(const std::string& name);
 
 struct VideoPacket {
     std::vector<uint8_t> data;
@@ -59,7 +62,7 @@ std::vector<Picture> decodeAll(Veradin::VideoDecoder& decoder,
 // libvpx-vp9 in `pixelFormat` (profile 1 to 3 for all but 8-bit 4:2:0). The
 // pattern comes in even sizes only, and subsampled pictures crop to even
 // sizes: odd ones are cut from a larger RGB pattern.
-// The file goes to the test's temporary directory; `container` is its
+// The file is a temporaryPath(); `container` is its
 // extension (webm, mkv).
 std::string encodeVp9(const std::string& pixelFormat, uint32_t width, uint32_t height,
                       const std::string& container);
