@@ -86,7 +86,9 @@ typedef void* vdn_handle;
  * data holds a planar YUV 4:2:0 picture in one block: the Y plane of
  * width x height bytes (row stride width), then the U plane and then the V
  * plane, each (width / 2) x (height / 2) bytes with row stride width / 2
- * (halves rounded down). */
+ * (halves rounded down), 8 bits a sample. Pictures coded otherwise (4:4:4,
+ * 4:2:2, 4:4:0, 10 or 12 bits, RGB) arrive converted: chroma averaged, depth
+ * rounded, RGB as limited-range BT.601. */
 typedef struct vdn_video_frame {
     const uint8_t* data;
     uint32_t width;
