@@ -1,5 +1,7 @@
 #include "demuxers/DataReader.h"
 
+#include <algorithm>
+
 #include "demuxers/DemuxerRegistry.h"
 #include "demuxers/StreamSelection.h"
 #include "logging/Log.h"
@@ -150,6 +152,8 @@ bool DataReader::open(InputStream* input) {
     routeVideo_ = video >= 0;
     audioId_ = routeAudio_ ? streams_[static_cast<uint32_t>(audio)].id : 0;
     videoId_ = routeVideo_ ? streams_[static_cast<uint32_t>(video)].id : 0;
+    audioPreRoll_ =
+        routeAudio_ ? codecSeekPreRoll(streams_[static_cast<uint32_t>(audio)].codec) : 0;
     endOfInput_ = false;
     active_ = true;
     wake_.wakeAll();
@@ -179,6 +183,7 @@ void DataReader::close() {
     }
     streams_.clear();
     routeAudio_ = routeVideo_ = false;
+    audioPreRoll_ = 0;
     if (demuxer_ != nullptr) {
         demuxer_->close();
         destroyDemuxer(demuxer_, allocator_);
@@ -191,7 +196,18 @@ bool DataReader::seek(int64_t& position) {
     forEachConsumer([](StreamConsumer& consumer) { consumer.prepareSeek(); });
     LockGuard guard(lock_);
     VDN_LOG_DEBUG(kModule, "Trying to seek to %llu", static_cast<unsigned long long>(position));
-    if (demuxer_ == nullptr || !demuxer_->seek(position)) {
+    if (demuxer_ == nullptr) {
+        return false;
+    }
+    // The sound decoded from the earlier point up to the asked one is
+    // dropped by the player; the file's start is as early as it gets.
+    const int64_t start = std::max<int64_t>(demuxer_->startTime(), 0);
+    if (position - audioPreRoll_ >= start) {
+        position -= audioPreRoll_;
+    } else if (position > start) {
+        position = start;
+    }
+    if (!demuxer_->seek(position)) {
         return false;
     }
     VDN_LOG_DEBUG(kModule, "Found seek point at %llu", static_cast<unsigned long long>(position));

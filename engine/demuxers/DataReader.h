@@ -43,8 +43,9 @@ public:
     // Closes the open input, if any; another can then be opened.
     void close();
     // `position` in nanoseconds, in and out: moves to a point at or before
-    // it and writes that point's time back. After a failure nothing is read
-    // until a seek succeeds or another input is opened.
+    // it, at least the audio codec's pre-roll before it where the file
+    // allows, and writes that point's time back. After a failure nothing is
+    // read until a seek succeeds or another input is opened.
     bool seek(int64_t& position);
 
     // The file's start and end in nanoseconds; -1 when nothing is open or
@@ -74,6 +75,8 @@ private:
     bool routeVideo_ = false;
     uint32_t audioId_ = 0;
     uint32_t videoId_ = 0;
+    // Of the routed audio stream's codec, in nanoseconds.
+    int64_t audioPreRoll_ = 0;
     // Written without the lock by seek and close, so that they can stop the
     // demuxing thread while it holds the lock.
     std::atomic<bool> active_{false};

@@ -319,8 +319,8 @@ TEST(AudioStreamTest, SeekResumesAtThePacketThatReachesTheTarget) {
 // no samples decoded before the seek linger in the adapter or in the buffer
 // being filled. Compared with a continuous decode from the second buffer on
 // (the first packets after the seek overlap with or predict from older audio:
-// Vorbis is exact after one packet; Opus, restarted, settles within about
-// 80 ms to above 50 dB against the continuous decode).
+// Vorbis is exact after one packet; Opus, restarted at least 200 ms before
+// the asked time, is above 50 dB against the continuous decode there).
 TEST(AudioStreamTest, AfterASeekBuffersHoldTheAudioOfTheirTime) {
     for (const char* file : {"shared/opus-mono.ogg", "shared/vorbis-mono.ogg"}) {
         const std::string path = fixturePath(file);
@@ -345,11 +345,9 @@ TEST(AudioStreamTest, AfterASeekBuffersHoldTheAudioOfTheirTime) {
         ASSERT_GE(ours.timestamps.size(), 3u) << file;
         const int64_t end = rescale(ours.timestamps[1], kNanoseconds,
                                     Rational{1, static_cast<int32_t>(stream.rate)});
-        // Timestamps count Opus granules, which include the pre-skip that
-        // the continuous decode dropped.
-        const int64_t preSkip =
-            stream.codec == CODEC_OPUS ? (stream.headers[0][10] | stream.headers[0][11] << 8) : 0;
-        const int64_t start = end - 4096 - preSkip;
+        // Timestamps are the sound's own, without the Opus pre-skip, as in
+        // the continuous decode.
+        const int64_t start = end - 4096;
         ASSERT_LE(static_cast<size_t>(start) + ours.channels[0].size() - 4096,
                   direct.channels[0].size() + 4096);
         std::vector<float> later(ours.channels[0].begin() + 4096, ours.channels[0].end());

@@ -308,13 +308,22 @@ TEST_F(PlaybackTest, PositionsOfARecordingThatStartsAtTwoSeconds) {
 }
 
 // A seek plays from the asked time, not from the page before it: the
-// captured sound is the reference decode from that time on.
+// captured sound is the reference decode from that time on (ffmpeg drops
+// the Opus pre-skip too). The two-second files are read from their start
+// again; the 13 channels of Opus fill several pages, so that the jump lands
+// inside the stream and the decoder starts again from a reset state.
 TEST_F(PlaybackTest, SeekPlaysFromTheAskedTime) {
     const struct {
         const char* file;
         uint32_t channels;
         uint32_t rate;
-    } recordings[] = {{"vorbis-mono.ogg", 1, 44100}, {"mkv-vorbis-theora.mkv", 2, 44100}};
+        const char* decoder;
+    } recordings[] = {{"vorbis-mono.ogg", 1, 44100, "libvorbis"},
+                      {"mkv-vorbis-theora.mkv", 2, 44100, "libvorbis"},
+                      {"opus-mono.ogg", 1, 48000, "libopus"},
+                      {"opus-13ch-family255.ogg", 13, 48000, "libopus"},
+                      {"mkv-opus-vp8.mkv", 2, 48000, "libopus"},
+                      {"mkv-laced.mkv", 2, 48000, "libopus"}};
     for (const auto& r : recordings) {
         SCOPED_TRACE(r.file);
         std::remove(capture.c_str());
@@ -324,7 +333,7 @@ TEST_F(PlaybackTest, SeekPlaysFromTheAskedTime) {
         ASSERT_TRUE(events.waitFor("state 1")) << "no end of file";
         const std::vector<float> captured = readFloats(capture);
         const std::vector<float> reference = mixReference(
-            ffmpegDecode(fixture(r.file), "libvorbis"), r.channels,
+            ffmpegDecode(fixture(r.file), r.decoder), r.channels,
             std::vector<float>(r.channels, 1.0f), std::vector<bool>(r.channels, false), 1.0f);
         const size_t from = r.rate / 2;
         ASSERT_GT(captured.size(), static_cast<size_t>(r.rate));

@@ -176,7 +176,6 @@ bool OpusDecoder::open(const StreamDescription& description) {
     readIndex_ = 0;
     decodedCount_ = 0;
     skipRemaining_ = preSkip_;
-    decodedAny_ = false;
     VDN_LOG_INFO(kModule, "Successfully initialized Opus decoder for track %u.", description.id);
     return true;
 }
@@ -301,7 +300,6 @@ void OpusDecoder::close() {
     coupledStreams_ = 0;
     preSkip_ = 0;
     skipRemaining_ = 0;
-    decodedAny_ = false;
     gain_ = 1.0f;
     readIndex_ = 0;
     decodedCount_ = 0;
@@ -314,13 +312,14 @@ bool OpusDecoder::setPosition(int64_t position) {
     // Samples decoded before a seek or a loss, and the partly filled buffer,
     // belong to another time: keeping them would put them under the new
     // timestamps.
-    position_ = position;
-    // Only the stream's first samples are the encoder's look-ahead: a
-    // position at the start before anything was decoded (a loss flagged on
-    // the first packet) keeps them to drop, any other drops nothing.
-    if (decodedAny_ || position > static_cast<int64_t>(preSkip_)) {
-        skipRemaining_ = 0;
-    }
+    // Container times count the decoder's output, which begins with the
+    // pre-skip: the sound's own time is that much less, and the part of the
+    // pre-skip a position lies before is dropped again. A position at or
+    // before 0 (the first packet, timed by its start) decodes the stream
+    // from its beginning.
+    const int64_t time = std::max<int64_t>(position, 0) - static_cast<int64_t>(preSkip_);
+    skipRemaining_ = time < 0 ? static_cast<uint32_t>(-time) : 0;
+    position_ = time < 0 ? 0 : time;
     readIndex_ = 0;
     decodedCount_ = 0;
     writePosition_ = 0;
@@ -369,7 +368,6 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
             return true;
         }
         decodedCount_ = static_cast<uint32_t>(result);
-        decodedAny_ = true;
         if (gain_ != 1.0f) {
             for (uint32_t k = 0; k < channels_; ++k) {
                 float* plane = pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_;

@@ -12,8 +12,10 @@ namespace Veradin {
 // multistream decoder built from the OpusHead's streams, coupled streams and
 // channel mapping otherwise (one stream, coupled for stereo, for mapping
 // family 0, which has no table). The OpusHead's pre-skip samples at the
-// start of the stream are discarded (not again after a seek away from the
-// start or once decoding has begun) and its output gain is applied. A multistream packet is split
+// start of the stream are discarded and its output gain is applied. Packet
+// times and positions count the decoder's output, pre-skip included (Ogg
+// granule positions, Matroska block times before the codec delay); buffer
+// times are the sound's own, pre-skip excluded. A multistream packet is split
 // into its streams' packets and each is decoded by its stream's decoder inside the multistream
 // state: libopus's multistream entry point asks the processor for its
 // features (CPUID, a trap under virtualisation) twice per packet. A packet
@@ -67,8 +69,6 @@ private:
     // Samples per channel to drop at the start, and those still to drop.
     uint32_t preSkip_ = 0;
     uint32_t skipRemaining_ = 0;
-    // A packet was decoded since open.
-    bool decodedAny_ = false;
     // The header's output gain as an amplitude factor.
     float gain_ = 1.0f;
     // `channels_` bytes: output channel k comes from decoded stream channel
