@@ -40,11 +40,14 @@ std::vector<float> readFloats(const std::string& path) {
 
 // Interleaved 32-bit float decode of a file by ffmpeg through `decoder`.
 std::vector<float> ffmpegDecode(const std::string& file, const char* decoder) {
-    const std::string out = testing::TempDir() + "reference.f32";
+    // Named by process: other builds' runs of these tests share the directory.
+    const std::string out = testing::TempDir() + "reference-" + std::to_string(::getpid()) + ".f32";
     const std::string command = std::string("ffmpeg -v error -y -c:a ") + decoder + " -i '" + file +
                                 "' -f f32le '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return readFloats(out);
+    const std::vector<float> samples = readFloats(out);
+    std::remove(out.c_str());
+    return samples;
 }
 
 // Records callbacks and lets the test wait for a sequence of states.
