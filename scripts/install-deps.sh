@@ -13,8 +13,9 @@ packages=(
   # container and codec libraries of the engine
   libogg-dev libvorbis-dev libopus-dev libspeex-dev libtheora-dev libvpx-dev
   libavcodec-dev libavutil-dev
-  # sound output and the time stretcher
-  portaudio19-dev libfftw3-dev
+  # sound output (PortAudio, and the ALSA and JACK libraries under it whose
+  # messages the engine quiets) and the time stretcher
+  portaudio19-dev libasound2-dev libjack-jackd2-dev libfftw3-dev
   # reference decoders and writers used by the tests
   ffmpeg mkvtoolnix
   # the benchmark suite's reference player and its CPU and memory measure

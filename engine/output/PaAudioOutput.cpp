@@ -3,6 +3,7 @@
 #include <portaudio.h>
 
 #include "logging/Log.h"
+#include "output/SoundLibraryMessages.h"
 
 namespace Veradin {
 
@@ -15,6 +16,7 @@ bool PaAudioOutput::open(uint32_t sampleRate, uint32_t framesPerBuffer) {
         VDN_LOG_ERROR(kModule, "Audio output is already opened");
         return false;
     }
+    silenceSoundLibraryMessages();
     PaError error = Pa_Initialize();
     if (error != paNoError) {
         VDN_LOG_ERROR(kModule, "Failed to initialize PortAudio library! Error (%d): %s", error,
