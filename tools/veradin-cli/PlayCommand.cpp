@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include <portaudio.h>
 #include <unistd.h>
 
 #include "CommandLine.h"
@@ -112,6 +113,13 @@ const char* speedText(int32_t speed) {
     return speed == VDN_SPEED_HALFED ? "x0.5" : speed == VDN_SPEED_DOUBLED ? "x2  " : "x1  ";
 }
 
+// The engine's sound output holds one PortAudio initialisation for as long as
+// its device is open and none after a failed open, and this process has one
+// player: an uninitialised PortAudio after an open means no sound device.
+bool soundDeviceOpen() {
+    return Pa_GetDeviceCount() != paNotInitialized;
+}
+
 int fail(const char* what, int32_t code) {
     std::fprintf(stderr, "veradin-cli: %s: %s\n", what, vdn_get_code_string(code));
     return 1;
@@ -121,6 +129,9 @@ int run(vdn_handle player, const PlayOptions& options, Events& events) {
     const int32_t opened = vdn_open(player, options.file);
     if (opened != VDN_SUCCESS) {
         return fail("cannot open the recording", opened);
+    }
+    if (vdn_audio_channel_count(player) > 0 && !soundDeviceOpen()) {
+        std::fputs("veradin-cli: sound is off: no sound device could be opened\n", stderr);
     }
     for (const ChannelSetting& setting : options.mix.channels) {
         const int32_t channel = channelOf(player, setting.channel);
