@@ -9,6 +9,20 @@
 # CTest test app.<name> with label app.
 set(VERADIN_APP_TEST_WRAPPER ${CMAKE_CURRENT_LIST_DIR}/../app/tests/private-dirs.sh)
 
+# VERADIN_DISPLAY_PROGRAM_PREFIX goes before a program that renders with
+# Mesa. In AddressSanitizer builds it keeps Mesa's software driver loaded to
+# the end: Qt unloads it at exit before LeakSanitizer looks, and the memory
+# that only the driver's own globals point to would then seem lost. The
+# sanitizer runtime has to come first among preloaded libraries.
+set(VERADIN_DISPLAY_PROGRAM_PREFIX "")
+if(VERADIN_SANITIZE STREQUAL "address")
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=libasan.so
+    OUTPUT_VARIABLE asan_runtime OUTPUT_STRIP_TRAILING_WHITESPACE)
+  find_file(MESA_SOFTWARE_DRIVER swrast_dri.so
+    PATHS /usr/lib/${CMAKE_LIBRARY_ARCHITECTURE}/dri REQUIRED NO_DEFAULT_PATH)
+  set(VERADIN_DISPLAY_PROGRAM_PREFIX env "LD_PRELOAD=${asan_runtime} ${MESA_SOFTWARE_DRIVER}")
+endif()
+
 function(veradin_add_app_test name)
   cmake_parse_arguments(ARG "DISPLAY;FIXTURES" "SOUND;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
   add_executable(app-${name}-test ${ARG_SOURCES})
@@ -22,7 +36,7 @@ function(veradin_add_app_test name)
   set(command ${VERADIN_APP_TEST_WRAPPER})
   set(environment "")
   if(ARG_DISPLAY)
-    list(APPEND command xvfb-run -a -s "-screen 0 1280x800x24")
+    list(APPEND command xvfb-run -a -s "-screen 0 1280x800x24" ${VERADIN_DISPLAY_PROGRAM_PREFIX})
   else()
     list(APPEND environment "QT_QPA_PLATFORM=offscreen")
   endif()
