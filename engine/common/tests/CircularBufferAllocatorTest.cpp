@@ -4,36 +4,14 @@
 #include <cstring>
 #include <set>
 
+#include "CountingAllocator.h"
 #include "memory/CircularBufferAllocator.h"
 #include "memory/MallocAllocator.h"
 
 using namespace Veradin;
+using Testing::CountingAllocator;
 
 namespace {
-
-// Counts what reaches the backing allocator and can refuse everything.
-class CountingAllocator final : public Allocator {
-public:
-    void* allocate(uint64_t size, uint64_t alignment) override {
-        if (refuse || size > (uint64_t{1} << 32)) {
-            return nullptr;
-        }
-        void* p = heap.allocate(size, alignment);
-        live.insert(p);
-        ++allocations;
-        return p;
-    }
-    void deallocate(void* pointer) override {
-        if (pointer != nullptr) {
-            EXPECT_EQ(live.erase(pointer), 1u) << "released a pointer it never gave out";
-        }
-        heap.deallocate(pointer);
-    }
-    MallocAllocator heap;
-    std::set<void*> live;
-    int allocations = 0;
-    bool refuse = false;
-};
 
 uint32_t wordAt(const uint8_t* p) {
     uint32_t w;
@@ -61,15 +39,15 @@ TEST_F(RingTest, PlacesBlocksAndWritesWrapMarkerWhenTheTailBlocks) {
     auto* b = static_cast<uint8_t*>(ring.allocate(20, 4));
     EXPECT_EQ(b, begin + 28);
 
-    const int before = backing.allocations;
+    const int before = backing.allocations();
     auto* c = static_cast<uint8_t*>(ring.allocate(20, 4));
     EXPECT_TRUE(c < begin || c >= ring.end()) << "third block must come from the backing";
-    EXPECT_EQ(backing.allocations, before + 1);
+    EXPECT_EQ(backing.allocations(), before + 1);
     EXPECT_EQ(wordAt(begin + 48), 0x80000000u | 16u) << "wrap marker";
     EXPECT_EQ(ring.head(), begin + 48);
 
     ring.deallocate(c);
-    EXPECT_EQ(backing.live.size(), 1u) << "only the region is left";
+    EXPECT_EQ(backing.live(), 1) << "only the region is left";
 
     // Out-of-order release: the tail waits for the oldest block.
     ring.deallocate(b);
@@ -118,7 +96,7 @@ TEST_F(RingTest, OversizedRequestsGoToBackingAndBack) {
     EXPECT_FALSE(big >= ring.begin() && big < ring.end());
     EXPECT_EQ(ring.head(), ring.begin());
     ring.deallocate(big);
-    EXPECT_EQ(backing.live.size(), 1u);
+    EXPECT_EQ(backing.live(), 1);
     // A size near 2^64 must not wrap the size check around.
     EXPECT_EQ(ring.allocate(UINT64_MAX - 2, 4), nullptr);
 }
@@ -144,15 +122,15 @@ TEST_F(RingTest, AlignmentPaddingIsSkippedOnRelease) {
 }
 
 TEST_F(RingTest, MissingRegionServesEverythingFromBacking) {
-    backing.refuse = true;
+    backing.setRefusing(true);
     CircularBufferAllocator ring(&backing, 4096);
     EXPECT_EQ(ring.begin(), nullptr);
-    backing.refuse = false;
+    backing.setRefusing(false);
     void* p = ring.allocate(16, 4);
     ASSERT_NE(p, nullptr);
-    EXPECT_EQ(backing.live.count(p), 1u);
+    EXPECT_TRUE(backing.holds(p));
     ring.deallocate(p);
-    EXPECT_TRUE(backing.live.empty());
+    EXPECT_EQ(backing.live(), 0);
 }
 
 TEST_F(RingTest, FifoTrafficNeverOverlapsLiveBlocks) {
@@ -194,5 +172,5 @@ TEST_F(RingTest, FifoTrafficNeverOverlapsLiveBlocks) {
         head = (head + 1) % 64;
     }
     EXPECT_EQ(ring.tail(), ring.head());
-    EXPECT_EQ(backing.live.size(), 1u);
+    EXPECT_EQ(backing.live(), 1);
 }

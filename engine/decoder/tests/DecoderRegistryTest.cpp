@@ -3,36 +3,15 @@
 #include <string>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "decoder/DecoderRegistry.h"
 #include "decoder/RegisterDecoderBase.h"
 #include "memory/MallocAllocator.h"
 
 using namespace Veradin;
+using Testing::CountingAllocator;
 
 namespace {
-
-// Counts live blocks so that destroyDecoder is seen to give memory back.
-class CountingAllocator final : public Allocator {
-public:
-    void* allocate(uint64_t size, uint64_t alignment) override {
-        if (refuse) {
-            return nullptr;
-        }
-        ++live;
-        lastAlignment = alignment;
-        return heap.allocate(size, alignment);
-    }
-    void deallocate(void* pointer) override {
-        if (pointer != nullptr) {
-            --live;
-        }
-        heap.deallocate(pointer);
-    }
-    MallocAllocator heap;
-    int live = 0;
-    uint64_t lastAlignment = 0;
-    bool refuse = false;
-};
 
 TEST(DecoderRegistryTest, EachAudioCodecFindsItsAdapterAndItsMemoryComesBack) {
     const struct {
@@ -45,9 +24,9 @@ TEST(DecoderRegistryTest, EachAudioCodecFindsItsAdapterAndItsMemoryComesBack) {
         AudioDecoder* decoder = createDecoder<AudioDecoder>(c.codec, allocator);
         ASSERT_NE(decoder, nullptr) << c.name;
         EXPECT_STREQ(decoder->name(), c.name);
-        EXPECT_EQ(allocator.lastAlignment, 8u);
+        EXPECT_EQ(allocator.lastAlignment(), 8u);
         destroyDecoder(decoder, allocator);
-        EXPECT_EQ(allocator.live, 0) << c.name;
+        EXPECT_EQ(allocator.live(), 0) << c.name;
     }
 }
 
@@ -64,7 +43,7 @@ TEST(DecoderRegistryTest, UnknownAndForeignCodecsFindNothing) {
 
 TEST(DecoderRegistryTest, AnEmptyAllocatorGivesNull) {
     CountingAllocator allocator;
-    allocator.refuse = true;
+    allocator.setRefusing(true);
     EXPECT_EQ(createDecoder<AudioDecoder>(CODEC_SPEEX, allocator), nullptr);
 }
 

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "AudioCheck.h"
+#include "CountingAllocator.h"
 #include "LogCapture.h"
 #include "OggTestReader.h"
 #include "decoder/DecoderRegistry.h"
@@ -29,31 +30,10 @@
 
 using namespace Veradin;
 using namespace VeradinTest;
+using Testing::CountingAllocator;
+using Testing::LogCapture;
 
 namespace {
-
-// Thread-safe; counts live blocks so that a buffer missing from its pool at
-// close shows as a leak.
-class CountingAllocator final : public Allocator {
-public:
-    void* allocate(uint64_t size, uint64_t alignment) override {
-        void* p = heap_.allocate(size, alignment);
-        if (p != nullptr) {
-            ++live;
-        }
-        return p;
-    }
-    void deallocate(void* pointer) override {
-        if (pointer != nullptr) {
-            --live;
-        }
-        heap_.deallocate(pointer);
-    }
-    std::atomic<int> live{0};
-
-private:
-    MallocAllocator heap_;
-};
 
 struct Pipeline {
     Pipeline() { EXPECT_TRUE(reader.start()); }
@@ -508,7 +488,7 @@ TEST(AudioStreamTest, ControlLoopUnderLoadNeitherDeadlocksNorLosesBuffers) {
         std::lock_guard<std::mutex> guard(playing);
         p.close();
     }
-    const int before = p.heap.live;
+    const int before = p.heap.live();
     for (int round = 0; round < 12; ++round) {
         ASSERT_TRUE(p.open(fixturePath(files[round % 4])));
         for (int s = 0; s < 3; ++s) {
@@ -520,7 +500,7 @@ TEST(AudioStreamTest, ControlLoopUnderLoadNeitherDeadlocksNorLosesBuffers) {
         // The session parks its playback thread before it closes.
         std::lock_guard<std::mutex> guard(playing);
         p.close();
-        EXPECT_EQ(p.heap.live, before) << "a buffer was not back in its pool at close";
+        EXPECT_EQ(p.heap.live(), before) << "a buffer was not back in its pool at close";
     }
     done = true;
     playback.join();

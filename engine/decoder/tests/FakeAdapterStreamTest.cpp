@@ -80,7 +80,7 @@ template <class Predicate> bool waitFor(Predicate predicate) {
 }
 
 TEST(StuckAdapterTest, PacketThatNeverGetsConsumedIsSkipped) {
-    VeradinTest::LogCapture log;
+    Testing::LogCapture log;
     MallocAllocator heap;
     AudioBufferCache cache(&heap);
     AudioDecoderStream stream(&heap, &cache);
@@ -114,7 +114,7 @@ TEST(StuckAdapterTest, PacketThatNeverGetsConsumedIsSkipped) {
 
 // A stream destroyed while its thread runs (open or not) ends the thread.
 TEST(StreamLifetimeTest, DestroyingAStartedStreamEndsItsThread) {
-    VeradinTest::LogCapture log;
+    Testing::LogCapture log;
     MallocAllocator heap;
     AudioBufferCache cache(&heap);
     {
@@ -173,7 +173,7 @@ protected:
         return out;
     }
 
-    VeradinTest::LogCapture log;
+    Testing::LogCapture log;
     MallocAllocator heap;
     FrameCache cache{&heap};
     VideoDecoderStream stream{&heap, &cache};

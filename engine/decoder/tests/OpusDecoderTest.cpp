@@ -4,8 +4,8 @@
 #include <opus/opus_multistream.h>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "LogCapture.h"
-#include "TestAllocators.h"
 #include "decoder/codecs/audio/OpusDecoder.h"
 
 using namespace Veradin;
@@ -100,8 +100,8 @@ TEST(OpusDecoderTest, HeaderTable) {
          "Number of channels read from Opus header is different than read from the stream!"},
     };
     for (const auto& c : cases) {
-        VeradinTest::LogCapture log;
-        VeradinTest::FailingAllocator allocator(100);
+        Testing::LogCapture log;
+        Testing::CountingAllocator allocator(100);
         Veradin::OpusDecoder decoder(allocator);
         std::vector<uint8_t> header = c.header;
         StreamDescription d = describe(header, c.channels);
@@ -123,8 +123,8 @@ TEST(OpusDecoderTest, HeaderTable) {
 }
 
 TEST(OpusDecoderTest, RefusesWrongCodecAndRatesOtherThan48k) {
-    VeradinTest::LogCapture log;
-    VeradinTest::FailingAllocator allocator(100);
+    Testing::LogCapture log;
+    Testing::CountingAllocator allocator(100);
     std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
     Veradin::OpusDecoder wrongCodec(allocator);
     StreamDescription d = describe(header, 1);
@@ -150,8 +150,8 @@ TEST(OpusDecoderTest, EveryFailedAllocationFailsOpenWithoutLeaks) {
             channels == 1 ? opusHead(1, 0, 0, 0, {}) : opusHead(4, 255, 4, 0, {0, 1, 2, 3});
         bool opened = false;
         for (int budget = 0; !opened && budget < 10; ++budget) {
-            VeradinTest::LogCapture log;
-            VeradinTest::FailingAllocator allocator(budget);
+            Testing::LogCapture log;
+            Testing::CountingAllocator allocator(budget);
             Veradin::OpusDecoder decoder(allocator);
             opened = decoder.open(describe(header, channels));
             // The state, the mapping and the samples; with several channels
@@ -165,8 +165,8 @@ TEST(OpusDecoderTest, EveryFailedAllocationFailsOpenWithoutLeaks) {
 }
 
 TEST(OpusDecoderTest, TwentyMillisecondPacketDecodesThenCopies) {
-    VeradinTest::LogCapture log;
-    VeradinTest::FailingAllocator allocator(100);
+    Testing::LogCapture log;
+    Testing::CountingAllocator allocator(100);
     Veradin::OpusDecoder decoder(allocator);
     std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
     ASSERT_TRUE(decoder.open(describe(header, 1)));
@@ -195,8 +195,8 @@ TEST(OpusDecoderTest, TwentyMillisecondPacketDecodesThenCopies) {
 // A 120 ms packet (the longest Opus allows) decodes whole and fills a
 // buffer stamped with its end time.
 TEST(OpusDecoderTest, LongestPacketFitsAndFillsABuffer) {
-    VeradinTest::LogCapture log;
-    VeradinTest::FailingAllocator allocator(100);
+    Testing::LogCapture log;
+    Testing::CountingAllocator allocator(100);
     Veradin::OpusDecoder decoder(allocator);
     std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
     ASSERT_TRUE(decoder.open(describe(header, 1)));
@@ -322,8 +322,8 @@ TEST(OpusDecoderTest, MultistreamPacketsDecodeAsLibopusDoes) {
             channel.erase(channel.begin(), channel.begin() + 312);
         }
 
-        VeradinTest::LogCapture log;
-        VeradinTest::FailingAllocator allocator(100);
+        Testing::LogCapture log;
+        Testing::CountingAllocator allocator(100);
         Veradin::OpusDecoder decoder(allocator);
         std::vector<uint8_t> header =
             opusHead(static_cast<uint8_t>(l.channels), 1, static_cast<uint8_t>(l.streams),
@@ -359,8 +359,8 @@ TEST(OpusDecoderTest, MultistreamPacketsDecodeAsLibopusDoes) {
 }
 
 TEST(OpusDecoderTest, GarbagePacketIsLoggedAndConsumed) {
-    VeradinTest::LogCapture log;
-    VeradinTest::FailingAllocator allocator(100);
+    Testing::LogCapture log;
+    Testing::CountingAllocator allocator(100);
     Veradin::OpusDecoder decoder(allocator);
     std::vector<uint8_t> header = opusHead(1, 0, 0, 0, {});
     ASSERT_TRUE(decoder.open(describe(header, 1)));
@@ -391,7 +391,7 @@ std::vector<float> decodeMono(const std::vector<std::vector<uint8_t>>& packets, 
     header[11] = static_cast<uint8_t>(preSkip >> 8);
     header[16] = static_cast<uint8_t>(gain);
     header[17] = static_cast<uint8_t>(static_cast<uint16_t>(gain) >> 8);
-    VeradinTest::FailingAllocator allocator(100);
+    Testing::CountingAllocator allocator(100);
     Veradin::OpusDecoder decoder(allocator);
     EXPECT_TRUE(decoder.open(describe(header, 1)));
     AudioBuffer buffer(&allocator);

@@ -42,7 +42,7 @@ protected:
         return p;
     }
 
-    VeradinTest::LogCapture log;
+    Testing::LogCapture log;
     MallocAllocator heap;
     PCMDecoder decoder{heap};
     AudioBuffer buffer{&heap};
@@ -141,7 +141,7 @@ TEST_F(PCMDecoderTest, TrailingPartialFrameIsDroppedNotSpunOn) {
 }
 
 TEST(PCMDecoderOpenTest, RefusesWrongCodecAndEmptyFormats) {
-    VeradinTest::LogCapture log;
+    Testing::LogCapture log;
     MallocAllocator heap;
     const struct {
         CodecId codec;

@@ -17,6 +17,7 @@
 
 using namespace Veradin;
 using namespace VeradinTest;
+using Testing::LogCapture;
 
 namespace {
 

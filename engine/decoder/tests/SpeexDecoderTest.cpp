@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "AudioCheck.h"
+#include "CountingAllocator.h"
 #include "LogCapture.h"
-#include "TestAllocators.h"
 #include "decoder/codecs/audio/SpeexDecoder.h"
 
 using namespace Veradin;
@@ -118,8 +118,8 @@ TEST(SpeexDecoderTest, HeaderChecksInOrder) {
          "Decoder frame size does not mach frame size of the encoded stream."},
     };
     for (const auto& c : cases) {
-        VeradinTest::LogCapture log;
-        VeradinTest::FailingAllocator allocator(100);
+        Testing::LogCapture log;
+        Testing::CountingAllocator allocator(100);
         SpeexDecoder decoder(allocator);
         std::vector<uint8_t> header = c.header;
         EXPECT_EQ(decoder.open(describe(header, c.channels, c.rate)), c.error == nullptr) << c.what;
@@ -143,8 +143,8 @@ TEST(SpeexDecoderTest, EveryFailedAllocationFailsOpenWithoutLeaks) {
     for (uint32_t channels : {1u, 2u, 13u}) {
         const int needed = channels == 2 ? 4 : 3;
         for (int budget = 0; budget <= needed; ++budget) {
-            VeradinTest::LogCapture log;
-            VeradinTest::FailingAllocator allocator(budget);
+            Testing::LogCapture log;
+            Testing::CountingAllocator allocator(budget);
             SpeexDecoder decoder(allocator);
             EXPECT_EQ(decoder.open(describe(header, channels, 8000)), budget == needed);
             decoder.close();
@@ -160,8 +160,8 @@ protected:
         ASSERT_TRUE(buffer.allocate(channels, 4096));
     }
 
-    VeradinTest::LogCapture log;
-    VeradinTest::FailingAllocator allocator{100};
+    Testing::LogCapture log;
+    Testing::CountingAllocator allocator{100};
     std::vector<uint8_t> header = speexHeader(8000, SPEEX_MODEID_NB, 1);
     SpeexDecoder decoder{allocator};
     AudioBuffer buffer{&allocator};

@@ -15,7 +15,7 @@ constexpr const char* kModule = "Vorbis decoder";
 
 class VorbisDecoderTest : public testing::Test {
 protected:
-    VeradinTest::LogCapture log;
+    Testing::LogCapture log;
     MallocAllocator heap;
     VorbisDecoder decoder{heap};
     VeradinTest::OggTestStream stream =

@@ -4,31 +4,14 @@
 #include <thread>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "demuxers/PacketQueue.h"
 #include "memory/MallocAllocator.h"
 
 using namespace Veradin;
+using Testing::CountingAllocator;
 
 namespace {
-
-// Counts the blocks handed out, so tests can tell ring copies from
-// fallbacks to the backing allocator.
-class CountingAllocator final : public Allocator {
-public:
-    void* allocate(uint64_t size, uint64_t alignment) override {
-        ++allocations;
-        return heap.allocate(size, alignment);
-    }
-    void deallocate(void* pointer) override {
-        if (pointer != nullptr) {
-            ++releases;
-        }
-        heap.deallocate(pointer);
-    }
-    MallocAllocator heap;
-    std::atomic<int> allocations{0};
-    std::atomic<int> releases{0};
-};
 
 constexpr uint64_t kSecond = 1000000000;
 
@@ -79,7 +62,7 @@ TEST(PacketQueueTest, RingIsReusedAndLargeCopiesFallBack) {
     CountingAllocator allocator;
     PacketQueue queue(&allocator);
     queue.enable(kSecond);
-    const int setUp = allocator.allocations;
+    const int setUp = allocator.allocations();
     std::vector<uint8_t> bytes(3000);
     for (int i = 0; i < 20000; ++i) {
         queue.push(packetOf(bytes, i, 1000));
@@ -90,12 +73,12 @@ TEST(PacketQueueTest, RingIsReusedAndLargeCopiesFallBack) {
         }
     }
     // Only the queue's own array: 60 MB of copies went through the ring.
-    EXPECT_EQ(allocator.allocations - setUp, 1);
+    EXPECT_EQ(allocator.allocations() - setUp, 1);
     std::vector<uint8_t> huge(PacketQueue::kRingSize + 1);
     queue.push(packetOf(huge, 0, 1000));
-    EXPECT_EQ(allocator.allocations - setUp, 2);
+    EXPECT_EQ(allocator.allocations() - setUp, 2);
     queue.release(queue.pop());
-    EXPECT_EQ(allocator.releases, 1);
+    EXPECT_EQ(allocator.releases(), 1);
 }
 
 // The producer waits while a second is queued and goes on as the consumer

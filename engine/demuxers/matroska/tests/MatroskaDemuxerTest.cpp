@@ -93,7 +93,7 @@ int64_t ms(int64_t samples) {
 
 std::vector<std::string> errorLines(LogCapture& log) {
     std::vector<std::string> lines;
-    for (const std::string& line : log.lines()) {
+    for (const std::string& line : log.formattedLines()) {
         if (line.find("ERROR") != std::string::npos) {
             lines.push_back(line);
         }

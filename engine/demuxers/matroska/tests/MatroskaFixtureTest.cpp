@@ -281,7 +281,7 @@ TEST(MatroskaFixtureTest, GeneratorVariantsOpenOrFailAsDescribed) {
         ASSERT_EQ(file.opened, c.errors.empty());
         if (!file.opened) {
             std::vector<std::string> errors;
-            for (const std::string& line : log.lines()) {
+            for (const std::string& line : log.formattedLines()) {
                 if (line.find("Matroska demuxer") != std::string::npos) {
                     errors.push_back(line);
                 }

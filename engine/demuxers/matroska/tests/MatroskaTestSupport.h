@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CommandOutput.h"
+#include "CountingAllocator.h"
 #include "demuxers/DemuxerRegistry.h"
 #include "input/FileInputStream.h"
 #include "input/MemoryInputStream.h"
@@ -18,36 +19,7 @@
 namespace MatroskaTest {
 
 using namespace Veradin;
-
-// The heap, counting live blocks so that tests see leaks.
-class CountingAllocator final : public Allocator {
-public:
-    void* allocate(uint64_t size, uint64_t alignment) override {
-        void* p = heap_.allocate(size, alignment);
-        if (p != nullptr) {
-            ++live_;
-        }
-        if (size > largest_) {
-            largest_ = size;
-        }
-        return p;
-    }
-    void deallocate(void* pointer) override {
-        if (pointer != nullptr) {
-            --live_;
-        }
-        heap_.deallocate(pointer);
-    }
-    long live() const { return live_; }
-    // The largest block asked for since the last reset.
-    uint64_t largest() const { return largest_; }
-    void resetLargest() { largest_ = 0; }
-
-private:
-    MallocAllocator heap_;
-    std::atomic<long> live_{0};
-    std::atomic<uint64_t> largest_{0};
-};
+using Testing::CountingAllocator;
 
 inline std::string fixture(const std::string& name) {
     return std::string(VERADIN_FIXTURE_DIR) + "/" + name;

@@ -14,7 +14,7 @@
 
 using namespace Veradin;
 using namespace VideoTest;
-using VeradinTest::LogCapture;
+using Veradin::Testing::LogCapture;
 
 namespace {
 

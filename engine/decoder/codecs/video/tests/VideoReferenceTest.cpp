@@ -19,7 +19,7 @@
 
 using namespace Veradin;
 using namespace VideoTest;
-using VeradinTest::LogCapture;
+using Veradin::Testing::LogCapture;
 
 namespace {
 
