@@ -5,18 +5,13 @@
 #include <unistd.h>
 #include <vector>
 
+#include "CountingAllocator.h"
 #include "input/FileInputStream.h"
 #include "memory/MallocAllocator.h"
 
 using namespace Veradin;
 
 namespace {
-
-class NoMemoryAllocator final : public Allocator {
-public:
-    void* allocate(uint64_t, uint64_t) override { return nullptr; }
-    void deallocate(void*) override {}
-};
 
 // A temporary file whose byte i is (i * 7 + i / 251) mod 256, opened for reading.
 class TempFile {
@@ -136,7 +131,7 @@ TEST(FileInputStreamTest, SizeLeavesThePositionUnchanged) {
 
 TEST(FileInputStreamTest, WorksWithoutItsBuffer) {
     TempFile data(300);
-    NoMemoryAllocator none;
+    Testing::CountingAllocator none(0);
     FileInputStream stream(&none, &data.file);
     uint8_t b[200];
     EXPECT_EQ(stream.peek(b, 10), -1);
