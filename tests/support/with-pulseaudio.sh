@@ -12,10 +12,15 @@ cleanup() {
   rm -rf "${work}"
 }
 trap cleanup EXIT
-pulseaudio -D --exit-idle-time=-1 -n --load="module-null-sink sink_name=paced" \
-  --load=module-native-protocol-unix --load=module-always-sink 2>/dev/null
+# The sink's pacing and the player's threads go before other work on a busy
+# machine (as a desktop's sound server and player do), so that a late wake-up
+# does not pass for a gap or a lost pause in what the sink played. Where
+# priorities cannot be raised, both run as they are.
+pulseaudio -D --exit-idle-time=-1 -n --high-priority=yes --realtime=yes \
+  --load="module-null-sink sink_name=paced" --load=module-native-protocol-unix \
+  --load=module-always-sink 2>/dev/null
 for _ in $(seq 50); do
   pactl info >/dev/null 2>&1 && break
   sleep 0.1
 done
-"$@"
+nice -n -10 "$@"

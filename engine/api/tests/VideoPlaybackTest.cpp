@@ -9,12 +9,14 @@
 #include <chrono>
 #include <cmath>
 #include <condition_variable>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "PictureGenerator.h"
@@ -164,14 +166,18 @@ protected:
 
 // ffmpeg's first picture, width x height I420 (chroma rounded up).
 std::vector<uint8_t> ffmpegFirstPicture(const std::string& file, const char* decoder) {
-    const std::string out = testing::TempDir() + "first-picture.yuv";
+    // A file of this process's own: other builds' runs of this test may run at the same time.
+    const std::string out =
+        testing::TempDir() + "first-picture-" + std::to_string(::getpid()) + ".yuv";
     const std::string command =
         std::string("ffmpeg -v error -y -flags unaligned -c:v ") + decoder + " -i '" + file +
         "' -map 0:v:0 -frames:v 1 -f rawvideo -pix_fmt yuv420p '" + out + "'";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
     std::ifstream in(out, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)),
-                                std::istreambuf_iterator<char>());
+    std::vector<uint8_t> picture((std::istreambuf_iterator<char>(in)),
+                                 std::istreambuf_iterator<char>());
+    std::remove(out.c_str());
+    return picture;
 }
 
 // Samples of the shown frame (width x height, chroma halved and rounded
@@ -263,6 +269,9 @@ TEST_F(VideoPlaybackTest, EveryVideoRecordingShowsItsPictures) {
         }
         if (r.reference != nullptr) {
             const std::vector<uint8_t> reference = ffmpegFirstPicture(r.path, r.reference);
+            const uint32_t chroma = ((r.pictureWidth + 1) / 2) * ((r.pictureHeight + 1) / 2);
+            ASSERT_EQ(reference.size(), r.pictureWidth * r.pictureHeight + 2 * chroma)
+                << "ffmpeg's whole first picture";
             EXPECT_EQ(differences(recorded.first, r.width, r.height, reference, r.pictureWidth,
                                   r.pictureHeight),
                       0u)
