@@ -6,6 +6,8 @@
 // Input as for the audio-headers target (byte 1 the channel count, then the
 // OpusHead and the packets as 16-bit little-endian lengths and bytes); byte
 // 0 and the rate are not read.
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <opus/opus_multistream.h>
@@ -60,6 +62,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (adapter->open(description) && description.channels > 1 &&
         (reference = referenceFor(headers[0])) != nullptr) {
         const uint32_t channels = description.channels;
+        // The header's output gain (Q7.8 dB) is the adapter's to apply;
+        // libopus gives the samples without it.
+        const auto gainQ8 = static_cast<int16_t>(headers[0][16] | headers[0][17] << 8);
+        const auto gain = static_cast<float>(std::pow(10.0, gainQ8 / (20.0 * 256.0)));
         AudioBuffer buffer(&heap);
         if (buffer.allocate(channels, kBufferSamples)) {
             std::vector<std::vector<float>> expected(channels);
@@ -77,7 +83,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                                                             interleaved.data(), kMaxSamples, 0);
                 for (int i = 0; i < n; ++i) {
                     for (uint32_t k = 0; k < channels; ++k) {
-                        expected[k].push_back(interleaved[static_cast<size_t>(i) * channels + k]);
+                        const float sample = interleaved[static_cast<size_t>(i) * channels + k];
+                        expected[k].push_back(gain != 1.0f ? sample * gain : sample);
                     }
                 }
                 Packet packet{};
@@ -93,10 +100,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                     }
                 }
             }
+            // The adapter drops the encoder's look-ahead (the header's
+            // pre-skip) at the start of the stream; libopus gives it out.
+            const size_t preSkip = static_cast<size_t>(headers[0][10] | headers[0][11] << 8);
             for (uint32_t k = 0; k < channels; ++k) {
-                if (decoded[k].size() > expected[k].size() ||
-                    (!decoded[k].empty() && std::memcmp(decoded[k].data(), expected[k].data(),
-                                                        decoded[k].size() * sizeof(float)) != 0)) {
+                const size_t skip = std::min(preSkip, expected[k].size());
+                if (decoded[k].size() > expected[k].size() - skip ||
+                    (!decoded[k].empty() &&
+                     std::memcmp(decoded[k].data(), expected[k].data() + skip,
+                                 decoded[k].size() * sizeof(float)) != 0)) {
                     __builtin_trap();
                 }
             }
