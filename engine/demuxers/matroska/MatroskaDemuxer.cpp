@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 
 #include "demuxers/matroska/EbmlHeader.h"
 #include "demuxers/matroska/MatroskaTags.h"
@@ -43,15 +44,6 @@ constexpr uint32_t kRateBlocks = 4000;
 constexpr uint64_t kEndWindow = 65536;
 constexpr uint64_t kEndSearch = 32u << 20;
 
-uint64_t gcd(uint64_t a, uint64_t b) {
-    while (b != 0) {
-        const uint64_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 // The common frame rate nearest to `fps`: a multiple of 1/12 frame per
 // second, or one of the NTSC rates n x 1000 / 1001.
 void nearestFrameRate(double fps, uint32_t& num, uint32_t& den) {
@@ -67,7 +59,7 @@ void nearestFrameRate(double fps, uint32_t& num, uint32_t& den) {
             den = 1001;
         }
     }
-    const auto g = static_cast<uint32_t>(gcd(num, den));
+    const auto g = static_cast<uint32_t>(std::gcd(num, den));
     num /= g;
     den /= g;
 }
@@ -379,9 +371,9 @@ void MatroskaDemuxer::estimateFrameRates(EbmlReader& reader, StreamDescriptions&
         if (frames < 2 || last <= first) {
             continue;
         }
-        const double period = (static_cast<double>(toNanoseconds(last)) -
-                               static_cast<double>(toNanoseconds(first))) /
-                              (frames - 1);
+        const double period =
+            (static_cast<double>(toNanoseconds(last)) - static_cast<double>(toNanoseconds(first))) /
+            (frames - 1);
         uint32_t num = 0;
         uint32_t den = 0;
         nearestFrameRate(1e9 / period, num, den);

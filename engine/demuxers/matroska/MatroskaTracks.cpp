@@ -1,6 +1,7 @@
 #include "demuxers/matroska/MatroskaTracks.h"
 
 #include <cstring>
+#include <numeric>
 
 #include "logging/Log.h"
 
@@ -45,15 +46,6 @@ constexpr double kMaxSamplingFrequency = 2147483648.0;
 // Frame rates x 1000 beyond this do not convert to an integer.
 constexpr double kMaxFrameRateKey = 9.0e18;
 
-uint64_t gcd(uint64_t a, uint64_t b) {
-    while (b != 0) {
-        const uint64_t r = a % b;
-        a = b;
-        b = r;
-    }
-    return a;
-}
-
 const KnownRate* knownRate(uint64_t key) {
     for (const KnownRate& rate : kKnownRates) {
         if (rate.key == key) {
@@ -74,7 +66,7 @@ void deriveFrameRate(StreamDescription& description, uint64_t defaultDuration, d
             num = known->num;
             den = known->den;
         } else {
-            const uint64_t g = gcd(1000000000, defaultDuration);
+            const uint64_t g = std::gcd(1000000000, defaultDuration);
             if (defaultDuration / g < 4294967295u) {
                 num = 1000000000 / g;
                 den = defaultDuration / g;
@@ -89,7 +81,7 @@ void deriveFrameRate(StreamDescription& description, uint64_t defaultDuration, d
             // A rate below one frame per thousand seconds has no numerator,
             // and one beyond 32 bits no place in the description: 1 / 1.
             const auto a = static_cast<uint64_t>(frameRate * 1000);
-            const uint64_t g = a == 0 ? 1 : gcd(a, 1000);
+            const uint64_t g = a == 0 ? 1 : std::gcd(a, 1000);
             if (a != 0 && a / g <= UINT32_MAX) {
                 num = a / g;
                 den = 1000 / g;
@@ -439,7 +431,7 @@ bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions, 
     const uint32_t descriptionBase = descriptions.count();
     uint32_t id;
     uint64_t size;
-    const uint64_t g = gcd(timecodeScale, 1000000000);
+    const uint64_t g = std::gcd(timecodeScale, 1000000000);
     const Rational blockTimeBase = timecodeScale / g <= INT32_MAX
                                        ? Rational{static_cast<int32_t>(timecodeScale / g),
                                                   static_cast<int32_t>(1000000000 / g)}
