@@ -4,9 +4,11 @@
 # platform.
 #
 # veradin_add_app_test(<name> SOURCES <files>... [LIBRARIES <libs>...] [DISPLAY]
-#                      [SOUND capture|none] [FIXTURES] [TIMEOUT <s>])
+#                      [SOUND capture|none|paced] [FIXTURES] [TIMEOUT <s>])
 # builds a Qt Test executable linked with the core library and adds it as the
-# CTest test app.<name> with label app.
+# CTest test app.<name> with label app. SOUND paced plays into a private
+# PulseAudio null sink that consumes sound in real time, for tests that check
+# positions.
 set(VERADIN_APP_TEST_WRAPPER ${CMAKE_CURRENT_LIST_DIR}/../app/tests/private-dirs.sh)
 
 # VERADIN_DISPLAY_PROGRAM_PREFIX goes before a program that renders with
@@ -35,6 +37,9 @@ function(veradin_add_app_test name)
 
   set(command ${VERADIN_APP_TEST_WRAPPER})
   set(environment "")
+  if(ARG_SOUND STREQUAL "paced")
+    list(APPEND command ${PROJECT_SOURCE_DIR}/tests/support/with-pulseaudio.sh)
+  endif()
   if(ARG_DISPLAY)
     list(APPEND command xvfb-run -a -s "-screen 0 1280x800x24" ${VERADIN_DISPLAY_PROGRAM_PREFIX})
   else()
@@ -43,7 +48,11 @@ function(veradin_add_app_test name)
   if(NOT ARG_SOUND)
     set(ARG_SOUND none)
   endif()
-  veradin_sound_environment(app-${name} ${ARG_SOUND} sound_environment)
+  if(ARG_SOUND STREQUAL "paced")
+    veradin_sanitizer_environment(sound_environment)
+  else()
+    veradin_sound_environment(app-${name} ${ARG_SOUND} sound_environment)
+  endif()
   list(APPEND environment ${sound_environment})
   add_test(NAME app.${name} COMMAND ${command} $<TARGET_FILE:app-${name}-test>)
   if(NOT ARG_TIMEOUT)
