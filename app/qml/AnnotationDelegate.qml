@@ -20,6 +20,24 @@ Item {
         if (focused)
             ListView.view.positionViewAtIndex(entryIndex, ListView.Contain)
     }
+    // Tab walks the list's items in the order they were made; a row made
+    // for an entry inserted or moved above others takes its place by index.
+    function takeItsPlace() {
+        if (!parent)
+            return
+        var next = null
+        var siblings = parent.children
+        for (var i = 0; i < siblings.length; ++i) {
+            var other = siblings[i]
+            if (other !== root && other.entryIndex > root.entryIndex
+                    && (next === null || other.entryIndex < next.entryIndex))
+                next = other
+        }
+        if (next !== null)
+            root.stackBefore(next)
+    }
+    onParentChanged: takeItsPlace()
+    onEntryIndexChanged: takeItsPlace()
 
     implicitHeight: root.entry.hidden ? 0 : content.implicitHeight + 6
     clip: true

@@ -193,6 +193,22 @@ WindowTestCase {
         verify(shown.y >= list.contentY && shown.y + shown.height <= list.contentY + list.height + 1)
     }
 
+    function test_tabWalksTheRowsInListOrderAfterAnInsertion() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        openNotes("pozniej.xml", [{ time: "PT50S", text: "później" }])
+        waitForRendering(annotationList())
+        // Made after the row below it, the new row still comes first.
+        openNotes("wczesniej.xml", [{ time: "PT1S", text: "wcześniej" }])
+        compare(entryTexts(), ["wcześniej", "później"])
+        var first = findChild(rowOf("wcześniej"), "editButton")
+        var second = findChild(rowOf("później"), "editButton")
+        first.forceActiveFocus(Qt.TabFocusReason)
+        var jump = first.nextItemInFocusChain(true)
+        compare(jump.objectName, "jumpButton")
+        compare(jump.nextItemInFocusChain(true), second)
+    }
+
     function test_filterDialogDetails() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
