@@ -60,8 +60,8 @@ void ApplicationStartup::setIdentity(QApplication& application) {
 
 void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<Player>("Veradin", 1, 0, "Player");
-    qmlRegisterUncreatableType<Annotation>("Veradin", 1, 0, "Annotation",
-                                           QStringLiteral("This type is only for enums!"));
+    qmlRegisterUncreatableMetaObject(Annotation::staticMetaObject, "Veradin", 1, 0, "Annotation",
+                                     QStringLiteral("This type is only for enums!"));
     // The window's search, recent recordings and dropped files.
     qmlRegisterType<AnnotationSearch>("Veradin", 1, 0, "AnnotationSearch");
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Builds the annotation manager benchmark in Release and prints, as a
 # Markdown table, the wall time of loading a 10,000-statement transcript next
-# to 200 notes, of adding one note and of one position report (medians and
-# maxima over RUNS runs, default 21). BUILD_DIR (default build/bench) is the
+# to 200 notes, of adding one note and of one position report, alone and with
+# the panel's search holding a query (medians and maxima over RUNS runs,
+# default 21). BUILD_DIR (default build/bench) is the
 # build directory.
 set -euo pipefail
 cd "$(dirname "$0")/.."

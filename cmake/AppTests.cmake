@@ -3,10 +3,11 @@
 # virtual X display with Mesa's software OpenGL, the others on Qt's offscreen
 # platform.
 #
-# veradin_add_app_test(<name> SOURCES <files>... [LIBRARIES <libs>...] [DISPLAY]
-#                      [SOUND capture|none|paced] [FIXTURES] [TIMEOUT <s>])
-# builds a Qt Test executable linked with the core library and adds it as the
-# CTest test app.<name> with label app. SOUND paced plays into a private
+# veradin_add_app_test(<name> SOURCES <files>... [PART <target>] [LIBRARIES <libs>...]
+#                      [DISPLAY] [SOUND capture|none|paced] [FIXTURES] [TIMEOUT <s>])
+# builds a Qt Test executable linked with the program's part it tests (PART,
+# one folder's library such as veradin-gui-annotations; the whole core
+# library by default) and adds it as the CTest test app.<name> with label app. SOUND paced plays into a private
 # PulseAudio null sink that consumes sound in real time, for tests that check
 # positions.
 set(VERADIN_APP_TEST_WRAPPER ${CMAKE_CURRENT_LIST_DIR}/../app/tests/private-dirs.sh)
@@ -26,10 +27,13 @@ if(VERADIN_SANITIZE STREQUAL "address")
 endif()
 
 function(veradin_add_app_test name)
-  cmake_parse_arguments(ARG "DISPLAY;FIXTURES" "SOUND;TIMEOUT" "SOURCES;LIBRARIES" ${ARGN})
+  cmake_parse_arguments(ARG "DISPLAY;FIXTURES" "SOUND;TIMEOUT;PART" "SOURCES;LIBRARIES" ${ARGN})
+  if(NOT ARG_PART)
+    set(ARG_PART veradin-gui-core)
+  endif()
   add_executable(app-${name}-test ${ARG_SOURCES})
   set_target_properties(app-${name}-test PROPERTIES AUTOMOC ON)
-  target_link_libraries(app-${name}-test PRIVATE veradin-gui-core Qt5::Test ${ARG_LIBRARIES})
+  target_link_libraries(app-${name}-test PRIVATE ${ARG_PART} Qt5::Test ${ARG_LIBRARIES})
   target_compile_definitions(app-${name}-test PRIVATE
     VERADIN_FIXTURE_DIR="${CMAKE_BINARY_DIR}/fixtures"
     VERADIN_SOURCE_DIR="${PROJECT_SOURCE_DIR}"

@@ -6,7 +6,7 @@
 #include <QSaveFile>
 
 #include "annotations/Annotation.h"
-#include "annotations/DurationText.h"
+#include "timetext/TimeText.h"
 
 namespace {
 
@@ -110,7 +110,7 @@ bool AnnotationFile::read(QIODevice& device, QList<Annotation*>& entries) {
         const QDomElement element = elements.at(i).toElement();
         auto* entry = new Annotation;
         const QString timeText = element.attribute(kTime);
-        entry->setRawTime(DurationText::toMs(timeText));
+        entry->setRawTime(TimeText::durationMs(timeText));
         entry->setTimeText(timeText);
         for (QDomElement child = element.firstChildElement(); !child.isNull();
              child = child.nextSiblingElement()) {

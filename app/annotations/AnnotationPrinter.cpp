@@ -4,6 +4,7 @@
 #include <QTextDocument>
 
 #include "annotations/Annotation.h"
+#include "timetext/TimeText.h"
 
 namespace {
 
@@ -11,7 +12,7 @@ constexpr int kFontSizePt = 10;
 
 } // namespace
 
-QString AnnotationPrinter::html(const QList<QObject*>& entries) {
+QString AnnotationPrinter::html(const QList<Annotation*>& entries) {
     QString text = QStringLiteral(
         "<html>\n<head>\n<meta Content=\"Text/html; charset=utf-8\">\n<title>Tytuł</title>\n"
         "</head>\n<body bgcolor=#ffffff link=#5000A0>\n<table style=\"font-size:");
@@ -20,15 +21,10 @@ QString AnnotationPrinter::html(const QList<QObject*>& entries) {
                            "<tr bgcolor=#f0f0f0><th nowrap=\"nowrap\" >Czas</th>"
                            "<th width=\"75%\" >Adnotacja</th><th nowrap=\"nowrap\" >Prot.</th>"
                            "</tr>\n");
-    for (QObject* object : entries) {
-        const auto* entry = qobject_cast<const Annotation*>(object);
-        if (entry == nullptr) {
-            continue;
-        }
-        QString time = entry->timeString();
-        time.chop(4);
-        text += QStringLiteral("<tr><td nowrap=\"nowrap\" bkcolor=0>") + time +
-                QStringLiteral("</td><td bkcolor=0>") + entry->printedText().toHtmlEscaped() +
+    for (const Annotation* entry : entries) {
+        text += QStringLiteral("<tr><td nowrap=\"nowrap\" bkcolor=0>") +
+                TimeText::clock(entry->timeValue()) + QStringLiteral("</td><td bkcolor=0>") +
+                entry->printedText().toHtmlEscaped() +
                 QStringLiteral("</td><td nowrap=\"nowrap\" bkcolor=0><>") +
                 (entry->protocol() ? QStringLiteral("Tak") : QStringLiteral("Nie")) +
                 QStringLiteral("</td></tr>\n");
@@ -37,7 +33,7 @@ QString AnnotationPrinter::html(const QList<QObject*>& entries) {
     return text;
 }
 
-void AnnotationPrinter::print(const QString& path, const QList<QObject*>& entries) {
+void AnnotationPrinter::print(const QString& path, const QList<Annotation*>& entries) {
     QPrinter printer(QPrinter::HighResolution);
     printer.setPageSize(QPageSize(QPageSize::A4));
     printer.setPageOrientation(QPageLayout::Portrait);

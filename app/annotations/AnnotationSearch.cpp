@@ -5,29 +5,31 @@
 
 AnnotationSearch::AnnotationSearch(QObject* parent) : QObject(parent) {}
 
-void AnnotationSearch::setEntries(const QList<QObject*>& entries) {
-    for (QObject* entry : m_entries) {
-        disconnect(entry, nullptr, this, nullptr);
+void AnnotationSearch::setModel(AnnotationListModel* model) {
+    if (model == m_model) {
+        return;
     }
-    m_entries = entries;
-    for (QObject* entry : m_entries) {
-        if (auto* annotation = qobject_cast<Annotation*>(entry)) {
-            watch(annotation);
-        }
+    if (m_model != nullptr) {
+        disconnect(m_model, nullptr, this, nullptr);
     }
-    Q_EMIT entriesChanged();
+    m_model = model;
+    if (m_model != nullptr) {
+        // Once per change of the rows, not once per step of it.
+        connect(m_model, &AnnotationListModel::arranged, this, &AnnotationSearch::update);
+        connect(m_model, &QAbstractItemModel::dataChanged, this, &AnnotationSearch::onDataChanged);
+    }
+    Q_EMIT modelChanged();
     update();
 }
 
-void AnnotationSearch::watch(Annotation* entry) {
-    // An edited text or a file switched off changes what matches. The
-    // manager follows a deletion with a new list; until then nothing matches.
-    connect(entry, &Annotation::textChanged, this, &AnnotationSearch::update);
-    connect(entry, &Annotation::hiddenChanged, this, &AnnotationSearch::update);
-    connect(entry, &QObject::destroyed, this, [this](QObject* gone) {
-        m_entries.removeAll(gone);
-        forget();
-    });
+void AnnotationSearch::onDataChanged(const QModelIndex&, const QModelIndex&,
+                                     const QVector<int>& roles) {
+    // An edited text or a file switched off changes what matches; the phrase
+    // being spoken does not.
+    if (roles.isEmpty() || roles.contains(AnnotationListModel::PlainTextRole) ||
+        roles.contains(AnnotationListModel::HiddenRole)) {
+        update();
+    }
 }
 
 void AnnotationSearch::setQuery(const QString& query) {
@@ -56,10 +58,7 @@ void AnnotationSearch::enter(bool backwards) {
     }
     if (!backwards && m_jumpArmed && m_current >= 0) {
         m_jumpArmed = false;
-        auto* entry = qobject_cast<Annotation*>(m_entries.at(m_matches.at(m_current)));
-        if (entry != nullptr) {
-            Q_EMIT jumpRequested(entry->timeValue());
-        }
+        Q_EMIT jumpRequested(m_model->entries().at(m_matches.at(m_current))->timeValue());
         return;
     }
     const int count = m_matches.size();
@@ -70,35 +69,29 @@ void AnnotationSearch::enter(bool backwards) {
     }
     m_jumpArmed = true;
     Q_EMIT currentChanged();
-}
-
-void AnnotationSearch::forget() {
-    if (!m_matches.isEmpty()) {
-        m_matches.clear();
-        Q_EMIT matchesChanged();
-    }
-    if (m_current != -1) {
-        m_current = -1;
-        m_jumpArmed = false;
-        Q_EMIT currentChanged();
-    }
+    m_model->setSearchMarks(m_matches, currentIndex());
 }
 
 void AnnotationSearch::update() {
-    const int previous = currentIndex();
+    // The row of the match gone to, which the list follows through its changes.
+    const int previous = m_model != nullptr ? m_model->currentMatchRow() : -1;
     QList<int> matches;
+    int kept = -1;
     const QString wanted = m_query.trimmed();
-    if (!wanted.isEmpty()) {
+    if (m_model != nullptr && !wanted.isEmpty()) {
         const TextMatcher matcher(wanted);
-        for (int i = 0; i < m_entries.size(); ++i) {
-            auto* entry = qobject_cast<Annotation*>(m_entries.at(i));
-            if (entry != nullptr && !entry->hidden() && matcher.matches(entry->plainText())) {
-                matches.append(i);
+        const QList<Annotation*>& entries = m_model->entries();
+        for (int row = 0; row < entries.size(); ++row) {
+            const Annotation* entry = entries.at(row);
+            if (!entry->hidden() && matcher.matches(entry->plainText())) {
+                // Stay on the same entry while it still matches.
+                if (row == previous) {
+                    kept = matches.size();
+                }
+                matches.append(row);
             }
         }
     }
-    // Stay on the same entry while it still matches.
-    const int kept = previous >= 0 ? matches.indexOf(previous) : -1;
     const bool matchesMoved = matches != m_matches;
     m_matches = matches;
     if (matchesMoved) {
@@ -108,5 +101,8 @@ void AnnotationSearch::update() {
         m_current = kept;
         m_jumpArmed = false;
         Q_EMIT currentChanged();
+    }
+    if (m_model != nullptr) {
+        m_model->setSearchMarks(m_matches, currentIndex());
     }
 }

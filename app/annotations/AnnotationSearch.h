@@ -5,17 +5,22 @@
 #include <QPointer>
 #include <QString>
 
-class Annotation;
+#include "annotations/AnnotationListModel.h"
 
-// The search field of the annotation panel: which entries of the list contain
+// The search field of the annotation panel: which rows of the list contain
 // the query (notes and transcript phrases as plain text, ignoring case and
 // Polish diacritics, as `veradin-cli notes --find` matches), the match the
 // user went to, and the jump of the recording to it. Entries of hidden files
-// are not searched. Lives on the user-interface thread; does not own the
-// entries.
+// are not searched. The marks reach the list's rows as the model's matched
+// and current roles.
+//
+// It searches again once the rows have come, gone or moved, and when a text
+// or a hidden flag changes; never for the highlight of the phrase being
+// spoken. Lives on the
+// user-interface thread; does not own the model.
 class AnnotationSearch : public QObject {
     Q_OBJECT
-    Q_PROPERTY(QList<QObject*> entries READ entries WRITE setEntries NOTIFY entriesChanged)
+    Q_PROPERTY(AnnotationListModel* model READ model WRITE setModel NOTIFY modelChanged)
     Q_PROPERTY(QString query READ query WRITE setQuery NOTIFY queryChanged)
     Q_PROPERTY(QList<int> matches READ matches NOTIFY matchesChanged)
     Q_PROPERTY(int currentIndex READ currentIndex NOTIFY currentChanged)
@@ -24,28 +29,27 @@ class AnnotationSearch : public QObject {
 public:
     explicit AnnotationSearch(QObject* parent = nullptr);
 
-    QList<QObject*> entries() const { return m_entries; }
-    // The list to search, in list order (the manager's annotationsModel).
-    void setEntries(const QList<QObject*>& entries);
+    AnnotationListModel* model() const { return m_model; }
+    // The list to search (the manager's annotationsModel).
+    void setModel(AnnotationListModel* model);
     QString query() const { return m_query; }
     void setQuery(const QString& query);
-    // Indices into entries of the matching entries, ascending.
+    // The rows of the matching entries, ascending.
     QList<int> matches() const { return m_matches; }
-    // The entry index of the match gone to, or -1.
+    // The row of the match gone to, or -1.
     int currentIndex() const;
     // "2 z 17": the match gone to (0 before the first Enter) and the count;
     // empty without a query.
     QString countText() const;
 
 public Q_SLOTS:
-    bool isMatch(int index) const { return m_matches.contains(index); }
     // Enter goes to the next match; Enter again on the match just gone to
     // asks for the recording to jump there (jumpRequested). Shift+Enter
     // (backwards) goes to the previous match.
     void enter(bool backwards);
 
 Q_SIGNALS:
-    void entriesChanged();
+    void modelChanged();
     void queryChanged();
     void matchesChanged();
     void currentChanged();
@@ -54,10 +58,10 @@ Q_SIGNALS:
 
 private:
     void update();
-    void forget();
-    void watch(Annotation* entry);
+    void onDataChanged(const QModelIndex& first, const QModelIndex& last,
+                       const QVector<int>& roles);
 
-    QList<QObject*> m_entries;
+    QPointer<AnnotationListModel> m_model;
     QString m_query;
     QList<int> m_matches;
     // Position within m_matches, or -1.

@@ -1,16 +1,17 @@
 #include "annotations/Annotations.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
-#include <QSet>
+#include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationFile.h"
-#include "annotations/DurationText.h"
 #include "annotations/Filter.h"
-#include "player/Player.h"
+#include "timetext/TimeText.h"
 #include "transcripts/Details.h"
 #include "transcripts/Transcript.h"
 #include "transcripts/TranscriptReader.h"
@@ -39,12 +40,15 @@ bool isTranscript(const Annotation* entry) {
     return entry->type() == Annotation::TYPE_TRANSCRIPT;
 }
 
+bool isNote(const Annotation* entry) {
+    return entry->type() == Annotation::TYPE_ANNOTATION;
+}
+
 } // namespace
 
-Annotations::Annotations(Player* player) : QObject(player), m_player(player) {}
+Annotations::Annotations(QObject* parent) : QObject(parent) {}
 
 Annotations::~Annotations() {
-    qDeleteAll(m_entries);
     qDeleteAll(m_customFiles);
     qDeleteAll(m_systemFiles);
     qDeleteAll(m_transcriptFiles);
@@ -60,19 +64,8 @@ QList<QObject*> Annotations::filterNames() const {
     return filters;
 }
 
-QList<QObject*> Annotations::annotationsModel() const {
-    QList<QObject*> entries;
-    entries.reserve(m_entries.size());
-    for (Annotation* entry : m_entries) {
-        entries.append(entry);
-    }
-    return entries;
-}
-
 void Annotations::clear() {
-    qDeleteAll(m_entries);
-    m_entries.clear();
-    Q_EMIT annotationsModelChanged();
+    m_list.clear();
     qDeleteAll(m_customFiles);
     m_customFiles.clear();
     qDeleteAll(m_systemFiles);
@@ -110,16 +103,6 @@ QColor Annotations::colorOf(const QFile& file) const {
     return QColor(5, 5, 5);
 }
 
-bool Annotations::isDuplicate(const Annotation& entry) const {
-    return std::any_of(m_entries.cbegin(), m_entries.cend(), [&entry](const Annotation* other) {
-        return other->file() == entry.file() && other->timeValue() == entry.timeValue();
-    });
-}
-
-void Annotations::connectToPosition(Transcript* transcript) {
-    connect(m_player, &Player::playbackPositionChanged, transcript, &Transcript::timeChanged);
-}
-
 void Annotations::appendFilter(Filter* filter) {
     m_filters.append(filter);
     Q_EMIT filterNamesChanged();
@@ -138,8 +121,9 @@ QFile* Annotations::openForReading(const QString& path, const char* openFailure)
     return nullptr;
 }
 
-void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& filter) {
-    QSet<EntryKey> keys = keysOf(m_entries);
+void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& filter,
+                                QList<Annotation*>& entries) const {
+    QSet<EntryKey> keys = keysOf(entries);
     for (Annotation* entry : read) {
         entry->setTimeShift(qint64(m_timeShift) * 1000);
         entry->setColor(filter.color());
@@ -148,7 +132,24 @@ void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& fi
             continue;
         }
         keys.insert(keyOf(*entry));
-        m_entries.append(entry);
+        entries.append(entry);
+    }
+}
+
+void Annotations::openCompanionFiles(const QString& recording) {
+    const QFileInfo file(recording);
+    QString baseName = file.fileName().section(QLatin1Char('.'), 0, 0);
+    const QLatin1String mixedSuffix("_MIXED");
+    if (baseName.endsWith(mixedSuffix)) {
+        baseName.chop(mixedSuffix.size());
+    }
+    qDebug() << "fileBaseName:" << baseName;
+    const QDir directory = file.absoluteDir();
+    for (const char* suffix : {"-clerk.xml", "-judge.xml"}) {
+        const QString companion = directory.absoluteFilePath(baseName + QLatin1String(suffix));
+        if (QFileInfo::exists(companion)) {
+            openAnnotationFile(companion, false);
+        }
     }
 }
 
@@ -183,9 +184,9 @@ void Annotations::openAnnotationFile(const QString& path, bool custom) {
     for (Annotation* entry : qAsConst(read)) {
         entry->setCustom(custom);
     }
-    appendEntries(read, *filter);
-    order();
-    Q_EMIT annotationsModelChanged();
+    QList<Annotation*> entries = m_list.entries();
+    appendEntries(read, *filter, entries);
+    showOrdered(entries);
     file->close();
     if (custom) {
         m_customFiles.append(file);
@@ -198,27 +199,29 @@ void Annotations::openAnnotationFile(const QString& path, bool custom) {
 
 void Annotations::openTranscriptFile(const QString& path) {
     QFile* file = openForReading(path, "Faild to open file:");
-    QList<Transcript*> read;
-    QList<Details*> details;
-    if (file == nullptr || !TranscriptReader::readTranscriptFile(*file, read, details) ||
-        details.isEmpty()) {
+    std::vector<TranscriptReader::Entry> read;
+    if (file == nullptr || !TranscriptReader::readTranscriptFile(*file, read) || read.empty()) {
         delete file;
         Q_EMIT loadAnnotationsFailed();
         return;
     }
-    // Only the first entry's details reach the filter; the others are not kept.
-    qDeleteAll(details.mid(1));
-    auto* filter = new Filter(file->fileName(), details.first());
+    // Only the first statement's details reach the filter; the others are
+    // not kept.
+    auto* filter = new Filter(file->fileName(), read.front().details.release());
     appendFilter(filter);
-    QList<Annotation*> entries;
-    for (Transcript* entry : qAsConst(read)) {
-        connectToPosition(entry);
-        entries.append(entry);
+    QList<Annotation*> statements;
+    statements.reserve(static_cast<int>(read.size()));
+    for (TranscriptReader::Entry& statement : read) {
+        auto* entry = new Annotation(std::move(statement.statement));
+        entry->setRawTime(statement.time);
+        entry->setTimeText(statement.timeText);
+        entry->setFile(file);
+        statements.append(entry);
     }
-    appendEntries(entries, *filter);
+    QList<Annotation*> entries = m_list.entries();
+    appendEntries(statements, *filter, entries);
     m_transcriptFiles.append(file);
-    order();
-    Q_EMIT annotationsModelChanged();
+    showOrdered(entries);
     file->close();
 }
 
@@ -260,10 +263,10 @@ void Annotations::addAnnotation(qint64 timestamp, const QString& text, int fileI
     entry->setTimeShift(qint64(m_timeShift) * 1000);
     entry->setCustom(true);
     entry->setFile(file);
-    entry->setTimeText(DurationText::fromMs(rawTime));
+    entry->setTimeText(TimeText::duration(rawTime));
     entry->setColor(colorOf(*file));
     entry->setHidden(isHiddenFile(fileIndex));
-    if (isDuplicate(*entry)) {
+    if (keysOf(m_list.entries()).contains(keyOf(*entry))) {
         file->close();
         delete entry;
         Q_EMIT addAnnotationFailed(
@@ -277,9 +280,45 @@ void Annotations::addAnnotation(qint64 timestamp, const QString& text, int fileI
         Q_EMIT addAnnotationFailed();
         return;
     }
-    m_entries.append(entry);
-    order();
-    Q_EMIT annotationsModelChanged();
+    QList<Annotation*> entries = m_list.entries();
+    entries.append(entry);
+    showOrdered(entries);
+}
+
+void Annotations::editAnnotation(int index, const QString& text) {
+    if (index < 0 || index >= m_list.count()) {
+        qCritical() << "index out of range";
+        return;
+    }
+    Annotation& entry = *m_list.entries().at(index);
+    if (!entry.custom()) {
+        qDebug() << "Only custom annotation may be edited!";
+        return;
+    }
+    if (!entry.setText(text)) {
+        return;
+    }
+    const QString error = saveEdit(entry);
+    if (error.isEmpty()) {
+        m_list.entriesChanged(index, index,
+                              {AnnotationListModel::TextRole, AnnotationListModel::PlainTextRole});
+        return;
+    }
+    qCritical().noquote() << error;
+    Q_EMIT saveFileFailed(entry.fileName(), error);
+}
+
+QString Annotations::saveEdit(const Annotation& entry) {
+    QFile* file = entry.file();
+    if (file == nullptr) {
+        return QStringLiteral("File is nullptr");
+    }
+    if (!file->open(QIODevice::ReadWrite)) {
+        return QStringLiteral("Unable to open file");
+    }
+    const bool edited = AnnotationFile::editText(*file, entry);
+    file->close();
+    return edited ? QString() : QStringLiteral("xml_parser_annotation_edit failed");
 }
 
 void Annotations::closeAnnotationFile(int index) {
@@ -299,50 +338,89 @@ void Annotations::closeAnnotationFile(int index) {
     if (!m_customFiles.removeOne(file)) {
         qCritical() << "File is not on the list!";
     }
-    const auto kept =
-        std::stable_partition(m_entries.begin(), m_entries.end(),
-                              [file](const Annotation* e) { return e->file() != file; });
-    qDeleteAll(kept, m_entries.end());
-    m_entries.erase(kept, m_entries.end());
+    QList<Annotation*> entries;
+    for (Annotation* entry : m_list.entries()) {
+        if (entry->file() != file) {
+            entries.append(entry);
+        }
+    }
+    QSet<const Annotation*> changed;
+    rejoin(entries, changed);
+    // The file's entries leave the list before the file goes.
+    m_list.arrange(entries, changed);
     delete file;
-    rejoin();
     Q_EMIT customAnnotationFilesModelChanged();
-    Q_EMIT annotationsModelChanged();
 }
 
 void Annotations::removeAnnotation(int index) {
-    if (index < 0 || index >= m_entries.size()) {
+    if (index < 0 || index >= m_list.count()) {
         qCritical() << "index out of range";
         return;
     }
-    Annotation* entry = m_entries.at(index);
-    // An entry its file still holds stays in the list, so that the list keeps
-    // showing what the file holds.
-    if (!entry->remove()) {
+    Annotation* entry = m_list.entries().at(index);
+    if (!entry->custom()) {
+        qDebug() << "Only custom annotation may be removed!";
+    } else if (entry->file() == nullptr || !entry->file()->open(QIODevice::ReadWrite)) {
+        // An entry its file still holds stays in the list, so that the list
+        // keeps showing what the file holds.
+        qDebug() << "Unable to open file!";
         return;
+    } else {
+        const bool removed = AnnotationFile::remove(*entry->file(), *entry);
+        entry->file()->close();
+        if (!removed) {
+            qCritical() << "Unable to remove the annotation from" << entry->fileName();
+            return;
+        }
     }
-    m_entries.removeAt(index);
-    delete entry;
-    rejoin();
-    Q_EMIT annotationsModelChanged();
+    QList<Annotation*> entries = m_list.entries();
+    entries.removeAt(index);
+    QSet<const Annotation*> changed;
+    rejoin(entries, changed);
+    m_list.arrange(entries, changed);
+}
+
+void Annotations::setPlaybackPosition(qint64 ms) {
+    m_list.setPosition(ms);
+}
+
+void Annotations::setPhraseMaxLength(int seconds) {
+    m_phraseMaxLength = seconds;
 }
 
 void Annotations::timeDelta(int seconds) {
     m_timeShift = seconds;
-    for (Annotation* entry : qAsConst(m_entries)) {
+    for (Annotation* entry : m_list.entries()) {
         entry->setTimeShift(qint64(seconds) * 1000);
     }
+    m_list.entriesChanged(0, m_list.count() - 1,
+                          {AnnotationListModel::TimeValueRole, AnnotationListModel::TimeStringRole,
+                           AnnotationListModel::ClockStringRole});
 }
 
 void Annotations::setHidden(const QString& fileName, bool hidden) {
-    for (Annotation* entry : qAsConst(m_entries)) {
-        if (entry->file() != nullptr && entry->file()->fileName() == fileName) {
-            entry->setHidden(hidden);
+    for (Filter* filter : qAsConst(m_filters)) {
+        if (filter->name() == fileName) {
+            filter->setHidden(hidden);
         }
     }
+    // One signal for the rows from the first to the last entry of the file.
+    int first = -1;
+    int last = -1;
+    const QList<Annotation*>& entries = m_list.entries();
+    for (int row = 0; row < entries.size(); ++row) {
+        Annotation* entry = entries.at(row);
+        if (entry->file() != nullptr && entry->file()->fileName() == fileName &&
+            entry->hidden() != hidden) {
+            entry->setHidden(hidden);
+            first = first < 0 ? row : first;
+            last = row;
+        }
+    }
+    m_list.entriesChanged(first, last, {AnnotationListModel::HiddenRole});
 }
 
-bool Annotations::isHiddenFile(int index) {
+bool Annotations::isHiddenFile(int index) const {
     if (index < 0 || index >= m_customFileNames.size()) {
         return false;
     }
@@ -355,100 +433,111 @@ bool Annotations::isHiddenFile(int index) {
     return false;
 }
 
-void Annotations::order() {
+void Annotations::showOrdered(QList<Annotation*> entries) {
+    QSet<const Annotation*> changed;
+    order(entries, changed);
+    m_list.arrange(entries, changed);
+}
+
+void Annotations::order(QList<Annotation*>& entries, QSet<const Annotation*>& changed) const {
     const auto earlier = [](const Annotation* a, const Annotation* b) {
         return a->timeValue() < b->timeValue();
     };
-    std::stable_sort(m_entries.begin(), m_entries.end(), earlier);
-    splitLongEntries();
+    std::stable_sort(entries.begin(), entries.end(), earlier);
+    splitLongEntries(entries, changed);
     // The pieces go to their time position, so that an annotation inside a
     // long statement comes after the piece it falls in and splits it.
-    std::stable_sort(m_entries.begin(), m_entries.end(), earlier);
-    splitAtAnnotations();
+    std::stable_sort(entries.begin(), entries.end(), earlier);
+    splitAtAnnotations(entries, changed);
 }
 
-Transcript* Annotations::cut(Transcript& entry, qint64 atMs, bool newIdentity) {
-    Transcript* piece = entry.split(atMs, newIdentity);
-    if (piece == nullptr) {
+Annotation* Annotations::cut(Annotation& entry, qint64 atMs, bool newIdentity,
+                             QSet<const Annotation*>& changed) {
+    std::unique_ptr<Transcript> statement = entry.statement()->split(atMs, newIdentity);
+    if (!statement) {
         return nullptr;
     }
+    changed.insert(&entry);
     // A piece stands where its phrases are, shifted and shown like its entry.
+    const qint64 start = statement->startTime();
+    auto* piece = new Annotation(std::move(statement));
+    piece->setRawTime(start);
     piece->setTimeShift(entry.timeShift());
+    piece->setFile(entry.file());
+    piece->setColor(entry.color());
     piece->setHidden(entry.hidden());
-    connectToPosition(piece);
     return piece;
 }
 
-void Annotations::splitLongEntries() {
-    const qint64 longest = qint64(m_player->phraseMaxLength()) * 1000;
+void Annotations::splitLongEntries(QList<Annotation*>& entries,
+                                   QSet<const Annotation*>& changed) const {
+    const qint64 longest = qint64(m_phraseMaxLength) * 1000;
     if (longest < kMinimumPieceMs) {
         qInfo() << "phraseMaxLength = " << longest << " skipping...";
         return;
     }
-    QList<Annotation*> entries;
-    entries.reserve(m_entries.size());
-    for (Annotation* entry : qAsConst(m_entries)) {
-        entries.append(entry);
+    QList<Annotation*> cutEntries;
+    cutEntries.reserve(entries.size());
+    for (Annotation* entry : qAsConst(entries)) {
+        cutEntries.append(entry);
         if (!isTranscript(entry)) {
             continue;
         }
-        auto* rest = static_cast<Transcript*>(entry);
+        Annotation* rest = entry;
         // Phrase times do not carry the time shift; the entry's start does not either.
-        while (rest->endTime() - rest->rawTime() > longest) {
-            rest = cut(*rest, rest->rawTime() + longest, true);
+        while (rest->statement()->endTime() - rest->rawTime() > longest) {
+            rest = cut(*rest, rest->rawTime() + longest, true, changed);
             if (rest == nullptr) {
                 break;
             }
-            entries.append(rest);
+            cutEntries.append(rest);
         }
     }
-    m_entries.swap(entries);
+    entries.swap(cutEntries);
 }
 
 // Every statement is compared with the entry after it, also one that follows
 // another statement, so that an annotation inside it splits it.
-void Annotations::splitAtAnnotations() {
-    for (int i = 0; i + 1 < m_entries.size(); ++i) {
-        Annotation* entry = m_entries.at(i);
-        const Annotation* next = m_entries.at(i + 1);
-        if (!isTranscript(entry) || next->type() != Annotation::TYPE_ANNOTATION) {
+void Annotations::splitAtAnnotations(QList<Annotation*>& entries,
+                                     QSet<const Annotation*>& changed) {
+    for (int i = 0; i + 1 < entries.size(); ++i) {
+        Annotation* statement = entries.at(i);
+        const Annotation* next = entries.at(i + 1);
+        if (!isTranscript(statement) || !isNote(next)) {
             continue;
         }
-        auto* statement = static_cast<Transcript*>(entry);
         // Compared without the time shift, which moves both alike.
-        if (next->rawTime() < statement->endTime()) {
+        if (next->rawTime() < statement->statement()->endTime()) {
             // The piece shares the identity, so that it merges back when the
             // annotation goes.
-            if (Transcript* piece = cut(*statement, next->rawTime(), false)) {
+            if (Annotation* piece = cut(*statement, next->rawTime(), false, changed)) {
                 // After the annotation, and after any further annotations that
                 // come before the piece's first phrase, so the list stays in
                 // time order.
                 int at = i + 2;
-                while (at < m_entries.size() &&
-                       m_entries.at(at)->type() == Annotation::TYPE_ANNOTATION &&
-                       m_entries.at(at)->timeValue() <= piece->timeValue()) {
+                while (at < entries.size() && isNote(entries.at(at)) &&
+                       entries.at(at)->timeValue() <= piece->timeValue()) {
                     ++at;
                 }
-                m_entries.insert(at, piece);
+                entries.insert(at, piece);
             }
         }
     }
 }
 
-void Annotations::rejoin() {
+void Annotations::rejoin(QList<Annotation*>& entries, QSet<const Annotation*>& changed) {
     int i = 0;
-    while (i + 1 < m_entries.size()) {
-        Annotation* entry = m_entries.at(i);
-        Annotation* next = m_entries.at(i + 1);
+    while (i + 1 < entries.size()) {
+        Annotation* entry = entries.at(i);
+        const Annotation* next = entries.at(i + 1);
         if (!isTranscript(entry)) {
             ++i;
         } else if (!isTranscript(next)) {
             i += 2;
-        } else if (static_cast<Transcript*>(entry)->uuid() ==
-                   static_cast<Transcript*>(next)->uuid()) {
-            static_cast<Transcript*>(entry)->mergeFrom(*static_cast<Transcript*>(next));
-            m_entries.removeAt(i + 1);
-            delete next;
+        } else if (entry->statement()->uuid() == next->statement()->uuid()) {
+            entry->statement()->mergeFrom(*next->statement());
+            changed.insert(entry);
+            entries.removeAt(i + 1);
         } else {
             ++i;
         }

@@ -2,77 +2,105 @@
 
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "annotations/AnnotationListModel.h"
+
 class Annotation;
 class Filter;
-class Player;
 class QFile;
-class Transcript;
 
 // The annotation and transcript files of the open recording, one Filter per
-// file, and the merged list of all their entries in time order, which the
-// panel shows and the PDF export prints. System files (the recording's
-// companions) and transcripts are read-only; custom files (created or opened
-// by the user) take added, edited and removed notes and can be closed one by
-// one. Failures the user must see are reported through the three failure
-// signals; after a failure the lists are as they were.
+// file, and the merged list of all their entries in time order
+// (annotationsModel), which the panel shows and the PDF export prints.
+// System files (the recording's companions) and transcripts are read-only;
+// custom files (created or opened by the user) take added, edited and
+// removed notes and can be closed one by one.
+//
+// The manager is the one owner of every write: notes are added, edited and
+// removed, and files hidden, only through its operations, which write the
+// files and tell the list what changed. Failures the user must see are
+// reported through the failure signals; after a failure the lists are as they
+// were.
+//
+// It knows nothing of the player: the position to highlight and the longest
+// transcript piece reach it as values (setPlaybackPosition,
+// setPhraseMaxLength).
 //
 // Thread: everything runs on the user-interface thread. Ownership: the
-// manager owns the file objects, the entries and the filters; the lists it
-// hands out are copies. The Player owns the manager and outlives it.
+// manager owns the file objects and the filters, and the list its entries;
+// the filter list and the file names it hands out are copies.
 class Annotations : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<QObject*> filterNames READ filterNames NOTIFY filterNamesChanged)
-    Q_PROPERTY(
-        QList<QObject*> annotationsModel READ annotationsModel NOTIFY annotationsModelChanged)
+    Q_PROPERTY(AnnotationListModel* annotationsModel READ annotationsModel CONSTANT)
     Q_PROPERTY(QStringList customAnnotationFilesModel READ customAnnotationFilesModel NOTIFY
                    customAnnotationFilesModelChanged)
 
 public:
-    // The player is the QObject parent; its phraseMaxLength is read at every
-    // ordering and its playbackPositionChanged drives the transcript entries.
-    explicit Annotations(Player* player);
+    explicit Annotations(QObject* parent = nullptr);
     ~Annotations() override;
 
     QList<QObject*> filterNames() const;
-    QList<QObject*> annotationsModel() const;
+    AnnotationListModel* annotationsModel() { return &m_list; }
+    const AnnotationListModel& list() const { return m_list; }
     QStringList customAnnotationFilesModel() const { return m_customFileNames; }
 
     // Closes every file and deletes every entry and filter; the time shift
-    // stays.
+    // and the longest piece stay.
     void clear();
-    // Adds a note at `timestamp` cut to whole seconds to the custom file at
-    // `fileIndex`; a note of that file at the same time is refused.
-    void addAnnotation(qint64 timestamp, const QString& text, int fileIndex);
-    // Creates (or empties) the file and opens it as a custom file.
-    void createAnnotationFile(const QString& path);
+    // Opens the recording's companion files "-clerk.xml" and "-judge.xml" as
+    // system files: named after the recording's file name up to its first
+    // dot, without a trailing "_MIXED", in its directory; those that do not
+    // exist are left out.
+    void openCompanionFiles(const QString& recording);
     // Reads an annotation file as a custom (editable) or system file.
     void openAnnotationFile(const QString& path, bool custom);
     void openTranscriptFile(const QString& path);
+    // Creates (or empties) the file and opens it as a custom file.
+    void createAnnotationFile(const QString& path);
     // Closes the custom file at `index` with its entries.
     void closeAnnotationFile(int index);
-    // Removes the entry at `index` of the merged list, from its file too when
-    // it is a custom entry; an entry its file still holds after a failed save
-    // stays.
+
+    // Adds a note at `timestamp` cut to whole seconds to the custom file at
+    // `fileIndex`; a note of that file at the same time is refused.
+    void addAnnotation(qint64 timestamp, const QString& text, int fileIndex);
+    // Replaces the text of the custom entry at `index` of the list, in its
+    // file too ("]" removed). A save that fails is logged and reported
+    // through saveFileFailed; the new text stays in memory, unshown.
+    void editAnnotation(int index, const QString& text);
+    // Removes the entry at `index` of the list, from its file too when it is
+    // a custom entry; an entry its file still holds after a failed save stays.
     void removeAnnotation(int index);
 
+    // The playback position in ms: the transcript statements that hold it
+    // highlight the phrase being spoken.
+    void setPlaybackPosition(qint64 ms);
+    // Transcript statements longer than `seconds` are cut into pieces at the
+    // next ordering; below 2 s nothing is cut.
+    void setPhraseMaxLength(int seconds);
+
 public Q_SLOTS:
-    // Shifts every entry by `seconds`; new entries get the same shift.
+    // Shifts every entry by `seconds`; new entries get the same shift. The
+    // list keeps its order.
     void timeDelta(int seconds);
-    // Sets the hidden flag of every entry of the file named `fileName`.
+    // Switches the file named `fileName` off (hidden) or on: its filter and
+    // every entry of it.
     void setHidden(const QString& fileName, bool hidden);
     // The hidden flag of the filter of the custom file at `index`.
-    bool isHiddenFile(int index);
+    bool isHiddenFile(int index) const;
 
 Q_SIGNALS:
-    void annotationsModelChanged();
     void customAnnotationFilesModelChanged();
     void filterNamesChanged();
     void addAnnotationFailed(const QString& message = QString());
     void createAnnotationFileFailed(const QString& message = QString());
     void loadAnnotationsFailed(const QString& message = QString());
+    // An edit could not be saved: the file's name (empty when the entry has
+    // none) and what failed.
+    void saveFileFailed(const QString& fileName, const QString& errorText);
 
 private:
     QFile* customFileAt(int index) const;
@@ -80,23 +108,33 @@ private:
     // naming `openFailure` or the missing file) when it cannot be.
     static QFile* openForReading(const QString& path, const char* openFailure);
     // Gives each read entry the time shift and the filter's colour and
-    // appends it, or deletes it when the list holds its duplicate.
-    void appendEntries(const QList<Annotation*>& read, const Filter& filter);
+    // appends it to `entries`, or deletes it when `entries` holds its
+    // duplicate.
+    void appendEntries(const QList<Annotation*>& read, const Filter& filter,
+                       QList<Annotation*>& entries) const;
     QColor colorOf(const QFile& file) const;
-    bool isDuplicate(const Annotation& entry) const;
-    void connectToPosition(Transcript* transcript);
-    // Splits `entry` at `atMs` (phrase time); the piece, if any, is connected
-    // and shifted and hidden like the entry. The caller places it.
-    Transcript* cut(Transcript& entry, qint64 atMs, bool newIdentity);
-    void order();
-    void splitLongEntries();
-    void splitAtAnnotations();
-    void rejoin();
+    // Why an edit of `entry` could not be saved; empty when it was.
+    static QString saveEdit(const Annotation& entry);
+    // Sorts `entries` by time, cuts long statements and splits statements at
+    // notes; the statements cut are added to `changed`.
+    void order(QList<Annotation*>& entries, QSet<const Annotation*>& changed) const;
+    void splitLongEntries(QList<Annotation*>& entries, QSet<const Annotation*>& changed) const;
+    static void splitAtAnnotations(QList<Annotation*>& entries, QSet<const Annotation*>& changed);
+    // Cuts `entry`'s statement at `atMs` (phrase time); the piece, if any, is
+    // a new entry shifted, coloured and shown like `entry`, which is then
+    // added to `changed`. The caller places it.
+    static Annotation* cut(Annotation& entry, qint64 atMs, bool newIdentity,
+                           QSet<const Annotation*>& changed);
+    // Merges pieces cut at notes that follow each other again; the pieces
+    // merged away leave `entries` (the list deletes them).
+    static void rejoin(QList<Annotation*>& entries, QSet<const Annotation*>& changed);
+    // Shows `entries` in the list, after ordering them.
+    void showOrdered(QList<Annotation*> entries);
     void appendFilter(Filter* filter);
 
     int m_timeShift = 0;
-    Player* m_player;
-    QList<Annotation*> m_entries;
+    int m_phraseMaxLength = 0;
+    AnnotationListModel m_list;
     QStringList m_customFileNames;
     QList<QFile*> m_customFiles;
     QList<QFile*> m_systemFiles;

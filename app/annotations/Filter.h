@@ -14,7 +14,9 @@ class Filter : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString name READ name NOTIFY nameChanged)
     Q_PROPERTY(QColor color READ color NOTIFY colorChanged)
-    Q_PROPERTY(bool hidden READ hidden WRITE setHidden NOTIFY hiddenChanged)
+    // Switched by the manager (Annotations::setHidden) together with the
+    // file's entries.
+    Q_PROPERTY(bool hidden READ hidden NOTIFY hiddenChanged)
     Q_PROPERTY(Details* details READ details CONSTANT)
 
 public:

@@ -8,6 +8,8 @@
 
 #include <veradin_player.h>
 
+#include "timetext/TimeText.h"
+
 namespace {
 
 constexpr int kPositionIntervalMs = 500;
@@ -31,6 +33,9 @@ Player::Player(QObject* parent)
     connect(this, &Player::syncTime, this, &Player::refreshPlaybackPosition, Qt::QueuedConnection);
     connect(this, &Player::playbackStateChanged, this, &Player::onPlaybackStateChanged,
             Qt::QueuedConnection);
+    // The transcript statements highlight the phrase at every position.
+    connect(this, &Player::playbackPositionChanged, &m_annotations,
+            &Annotations::setPlaybackPosition);
     connect(&m_mixer, &Mixer::volumeChanged, this, &Player::onChannelVolumeChanged,
             Qt::DirectConnection);
     connect(&m_mixer, &Mixer::mutedChanged, this, &Player::onChannelMutedChanged,
@@ -66,6 +71,7 @@ void Player::setPhraseMaxLength(int seconds) {
         return;
     }
     m_phraseMaxLength = seconds;
+    m_annotations.setPhraseMaxLength(seconds);
     Q_EMIT phraseMaxLengthChanged();
 }
 
@@ -133,7 +139,7 @@ void Player::openFile(const QString& fileName) {
     Q_EMIT playbackEndStringChanged();
 
     rebuildMixer();
-    openCompanionFiles(fileName);
+    m_annotations.openCompanionFiles(fileName);
 
     m_lastLoadedDir = QFileInfo(fileName).absolutePath();
     Q_EMIT lastLoadedDirChanged();
@@ -159,23 +165,6 @@ void Player::rebuildMixer() {
     Q_EMIT m_mixer.modelChanged();
 }
 
-void Player::openCompanionFiles(const QString& fileName) {
-    const QFileInfo recording(fileName);
-    QString baseName = recording.fileName().section(QLatin1Char('.'), 0, 0);
-    const QLatin1String mixedSuffix("_MIXED");
-    if (baseName.endsWith(mixedSuffix)) {
-        baseName.chop(mixedSuffix.size());
-    }
-    qDebug() << "fileBaseName:" << baseName;
-    const QDir directory = recording.absoluteDir();
-    for (const char* suffix : {"-clerk.xml", "-judge.xml"}) {
-        const QString companion = directory.absoluteFilePath(baseName + QLatin1String(suffix));
-        if (QFileInfo::exists(companion)) {
-            m_annotations.openAnnotationFile(companion, false);
-        }
-    }
-}
-
 void Player::openAndPlay(const QUrl& url) {
     openRecord(url);
     play();
@@ -187,6 +176,10 @@ void Player::openTranscriptFile(const QUrl& url) {
 
 void Player::addAnnotation(qlonglong timestamp, const QString& text, int fileIndex) {
     m_annotations.addAnnotation(timestamp, text, fileIndex);
+}
+
+void Player::editAnnotation(int index, const QString& text) {
+    m_annotations.editAnnotation(index, text);
 }
 
 void Player::createAnnotationFile(const QUrl& url) {
@@ -273,7 +266,7 @@ void Player::setMasterVolume(float volume) {
 }
 
 void Player::printAnnotations(const QUrl& url) {
-    m_annotationPrinter.print(localPath(url), m_annotations.annotationsModel());
+    m_annotationPrinter.print(localPath(url), m_annotations.list().entries());
 }
 
 void Player::setSpeed(int speed) {
@@ -287,11 +280,7 @@ QString Player::doubleToTimeString(double position) const {
 }
 
 QString Player::msToTimeString(qlonglong ms) const {
-    const QChar zero(QLatin1Char('0'));
-    return QStringLiteral("%1:%2:%3")
-        .arg(ms / 3600000, 2, 10, zero)
-        .arg((ms / 60000) % 60, 2, 10, zero)
-        .arg((ms / 1000) % 60, 2, 10, zero);
+    return TimeText::clock(ms);
 }
 
 void Player::onChannelVolumeChanged(int index, double value) {

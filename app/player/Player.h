@@ -66,7 +66,7 @@ public:
     QString playbackEndString() const { return m_playbackEndString; }
     QString playbackPositionString() const { return m_playbackPositionString; }
     QString lastLoadedDir() const { return m_lastLoadedDir; }
-    // Read by the annotation manager; written once by QML at creation.
+    // Written once by QML at creation; handed to the annotation manager.
     int phraseMaxLength() const { return m_phraseMaxLength; }
     void setPhraseMaxLength(int seconds);
     // Seconds that playing again after a pause goes back first (0 to 10;
@@ -84,7 +84,9 @@ public Q_SLOTS:
     // list, a drop or the command line: open it, then play.
     void openAndPlay(const QUrl& url);
     void openTranscriptFile(const QUrl& url);
+    // The note writes of the views, forwarded to the annotation manager.
     void addAnnotation(qlonglong timestamp, const QString& text, int fileIndex);
+    void editAnnotation(int index, const QString& text);
     void createAnnotationFile(const QUrl& url);
     void openAnnotationFile(const QUrl& url);
     void closeAnnotationFile(int index);
@@ -143,7 +145,6 @@ private:
     void logFailure(const char* call, int result) const;
     void seekEngine(qint64 ms);
     void rebuildMixer();
-    void openCompanionFiles(const QString& fileName);
     void onChannelVolumeChanged(int index, double value);
     void onChannelMutedChanged(int index, bool muted);
 

@@ -3,36 +3,49 @@ import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import Veradin 1.0 as Veradin
 
-// One entry of the annotation list; a hidden entry takes no space.
+// One row of the annotation list; a hidden entry takes no space.
 Item {
     id: root
 
-    // The Annotation shown and its index in the list.
+    // The row's roles in the list model and its index.
     property var entry
     property int entryIndex: -1
     property var player: null
     property var editDialog: null
     // Found by the panel's search; current: the match gone to.
-    property bool matched: false
-    property bool current: false
-    // A property of the entry; the fallback once the manager has deleted the
-    // entry and before the list drops this row.
-    function field(name, fallback) {
-        return root.entry ? root.entry[name] : fallback
-    }
+    readonly property bool matched: root.entry.matched
+    readonly property bool current: root.entry.current
     // A row whose button is reached with Tab scrolls into view.
     function reveal(focused) {
         if (focused)
             ListView.view.positionViewAtIndex(entryIndex, ListView.Contain)
     }
+    // Tab walks the list's items in the order they were made; a row made
+    // for an entry inserted or moved above others takes its place by index.
+    function takeItsPlace() {
+        if (!parent)
+            return
+        var next = null
+        var siblings = parent.children
+        for (var i = 0; i < siblings.length; ++i) {
+            var other = siblings[i]
+            if (other !== root && other.entryIndex > root.entryIndex
+                    && (next === null || other.entryIndex < next.entryIndex))
+                next = other
+        }
+        if (next !== null)
+            root.stackBefore(next)
+    }
+    onParentChanged: takeItsPlace()
+    onEntryIndexChanged: takeItsPlace()
 
-    implicitHeight: field("hidden", true) ? 0 : content.implicitHeight + 6
+    implicitHeight: root.entry.hidden ? 0 : content.implicitHeight + 6
     clip: true
 
     Rectangle {
         anchors.fill: parent
         anchors.margins: 1
-        color: root.field("color", "transparent")
+        color: root.entry.color
         border.color: root.matched ? "#FFC107" : "black"
         border.width: root.current ? 4 : root.matched ? 2 : 1
     }
@@ -52,7 +65,7 @@ Item {
     RowLayout {
         id: content
         // Keeps a hidden entry's buttons out of the Tab order.
-        visible: !root.field("hidden", true)
+        visible: !root.entry.hidden
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.verticalCenter: parent.verticalCenter
@@ -64,13 +77,13 @@ Item {
             Layout.alignment: Qt.AlignVCenter
 
             Label {
-                text: root.field("timeString", "").substring(0, 8)
+                text: root.entry.clockString
                 elide: Text.ElideRight
             }
 
             Label {
                 anchors.horizontalCenter: parent.horizontalCenter
-                visible: root.field("protocol", false)
+                visible: root.entry.protocol
                 text: "(protokół)"
             }
         }
@@ -78,12 +91,12 @@ Item {
         Label {
             objectName: "entryText"
             Layout.fillWidth: true
-            text: root.field("text", "")
+            text: root.entry.text
             wrapMode: Text.Wrap
             // Only a transcript entry's text is markup (speaker line, phrases);
             // a note is shown exactly as written.
-            textFormat: root.field("type", 0) === Veradin.Annotation.TYPE_TRANSCRIPT ? Text.StyledText
-                                                                               : Text.PlainText
+            textFormat: root.entry.type === Veradin.Annotation.TYPE_TRANSCRIPT ? Text.StyledText
+                                                                                : Text.PlainText
         }
 
         IconButton {
@@ -91,7 +104,7 @@ Item {
             size: 30
             iconName: "edit"
             toolTipText: "Edytuj"
-            visible: root.field("custom", false)
+            visible: root.entry.custom
             onActiveFocusChanged: root.reveal(activeFocus)
             onClicked: {
                 root.editDialog.text = root.entry.text
@@ -117,7 +130,7 @@ Item {
         ignoreUnknownSignals: true
 
         function onAccepted() {
-            root.entry.text = root.editDialog.text
+            root.player.editAnnotation(root.entryIndex, root.editDialog.text)
         }
         function onRemoved() {
             root.player.removeAnnotation(root.entryIndex)

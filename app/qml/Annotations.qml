@@ -16,27 +16,16 @@ Rectangle {
     // While playing, the list keeps the statement being spoken in view;
     // scrolling by hand suspends it until the "Bieżące" button.
     property bool following: true
-    // The list index last followed, where the next search starts.
-    property int followedIndex: 0
 
     function focusSearch() {
         searchField.forceActiveFocus()
         searchField.selectAll()
     }
 
-    // Brings the highlighted transcript statement into view.
+    // Brings the statement being spoken into view.
     function followPlayback() {
-        var entries = list.entries
-        var count = entries.length
-        for (var step = 0; step < count; ++step) {
-            var i = (followedIndex + step) % count
-            var entry = entries[i]
-            if (entry && entry.highlighted === true && !entry.hidden) {
-                followedIndex = i
-                list.positionViewAtIndex(i, ListView.Contain)
-                return
-            }
-        }
+        if (list.model.spokenRow >= 0)
+            list.positionViewAtIndex(list.model.spokenRow, ListView.Contain)
     }
 
     function resumeFollowing() {
@@ -50,39 +39,13 @@ Rectangle {
     signal createAnnotationsRequested
     signal openTranscriptRequested
 
-    // After the next change of the list, bring its first new entry into view.
+    // After the next insertion into the list, bring its first new row into view.
     function showNextNewEntry() {
         list.showNewEntry = true
     }
 
-    // A new list replaces every row: keep the scroll position across it.
-    function reloadList() {
-        var previous = list.entries
-        var keptY = list.contentY
-        list.entries = player.annotations.annotationsModel
-        list.forceLayout()
-        list.contentY = Math.max(0, Math.min(keptY, list.contentHeight - list.height))
-        if (list.showNewEntry) {
-            list.showNewEntry = false
-            var known = new Set(previous)
-            for (var i = 0; i < list.entries.length; ++i) {
-                if (!known.has(list.entries[i])) {
-                    list.positionViewAtIndex(i, ListView.Contain)
-                    break
-                }
-            }
-        }
-    }
-
     implicitWidth: 550
     color: "transparent"
-
-    Connections {
-        target: root.player.annotations
-        function onAnnotationsModelChanged() {
-            root.reloadList()
-        }
-    }
 
     Connections {
         target: root.player
@@ -94,7 +57,7 @@ Rectangle {
 
     Veradin.AnnotationSearch {
         id: search
-        entries: list.entries
+        model: list.model
         query: searchField.text
         onJumpRequested: root.player.seek(position)
         onCurrentChanged: {
@@ -157,14 +120,25 @@ Rectangle {
             objectName: "annotationList"
 
             property bool showNewEntry: false
-            property var entries: []
 
             Layout.fillWidth: true
             Layout.fillHeight: true
-            model: entries
-            Component.onCompleted: entries = root.player.annotations.annotationsModel
+            model: root.player.annotations.annotationsModel
             // Scrolling by hand (drag, wheel, scroll bar) stops following.
             onMovementStarted: root.following = false
+
+            Connections {
+                target: list.model
+                function onRowsInserted(parent, first, last) {
+                    if (list.showNewEntry) {
+                        list.showNewEntry = false
+                        // Once the list has taken the new rows in.
+                        Qt.callLater(function () {
+                            list.positionViewAtIndex(first, ListView.Contain)
+                        })
+                    }
+                }
+            }
 
             Connections {
                 target: list.ScrollBar.vertical
@@ -176,10 +150,8 @@ Rectangle {
 
             delegate: AnnotationDelegate {
                 width: ListView.view.width
-                entry: modelData
+                entry: model
                 entryIndex: index
-                matched: search.matches.indexOf(index) !== -1
-                current: search.currentIndex === index
                 player: root.player
                 editDialog: root.editDialog
             }

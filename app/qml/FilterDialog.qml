@@ -40,9 +40,9 @@ ModalDialog {
         ].join("<br/>")
     }
 
+    // The file's filter and its entries switch together.
     function toggleVisibility(filter) {
-        filter.hidden = !filter.hidden
-        annotations.setHidden(filter.name, filter.hidden)
+        annotations.setHidden(filter.name, !filter.hidden)
     }
 
     onFileListChanged: selectedIndex = -1

@@ -12,18 +12,13 @@ bool earlier(const Transcript::Phrase& a, const Transcript::Phrase& b) {
 
 } // namespace
 
-Transcript::Transcript(QObject* parent)
-    : Annotation(TYPE_TRANSCRIPT, parent), m_uuid(QUuid::createUuid()) {}
+Transcript::Transcript() : m_uuid(QUuid::createUuid()) {}
 
-Transcript::Transcript(const QList<Phrase>& phrases, const Transcript& source, bool newIdentity,
-                       QObject* parent)
-    : Annotation(TYPE_TRANSCRIPT, parent), m_function(source.m_function), m_role(source.m_role),
-      m_personName(source.m_personName), m_personSurname(source.m_personSurname),
+Transcript::Transcript(const QList<Phrase>& phrases, const Transcript& source, bool newIdentity)
+    : m_function(source.m_function), m_role(source.m_role), m_personName(source.m_personName),
+      m_personSurname(source.m_personSurname),
       m_uuid(newIdentity ? QUuid::createUuid() : source.m_uuid), m_phrases(phrases) {
-    setFile(source.file());
-    setColor(source.color());
     phrasesChanged();
-    setRawTime(m_startTime);
 }
 
 void Transcript::setFunction(const QString& text) {
@@ -54,7 +49,7 @@ void Transcript::addPhrases(const QList<Phrase>& phrases) {
     phrasesChanged();
 }
 
-Transcript* Transcript::split(qint64 atMs, bool newIdentity) {
+std::unique_ptr<Transcript> Transcript::split(qint64 atMs, bool newIdentity) {
     if (m_phrases.size() <= 1) {
         return nullptr;
     }
@@ -68,7 +63,7 @@ Transcript* Transcript::split(qint64 atMs, bool newIdentity) {
     const QList<Phrase> moved = m_phrases.mid(at);
     m_phrases.erase(m_phrases.begin() + at, m_phrases.end());
     phrasesChanged();
-    return new Transcript(moved, *this, newIdentity);
+    return std::make_unique<Transcript>(moved, *this, newIdentity);
 }
 
 void Transcript::mergeFrom(const Transcript& other) {
@@ -83,8 +78,8 @@ void Transcript::phrasesChanged() {
         m_startTime = m_phrases.first().time;
         m_endTime = m_phrases.last().time + kLastPhraseMs;
     }
+    // The phrase under the position is found again at the next position.
     m_current = -1;
-    storeText(build(-1, true));
 }
 
 QString Transcript::build(int current, bool escaped) const {
@@ -104,29 +99,37 @@ QString Transcript::build(int current, bool escaped) const {
     return text;
 }
 
-QString Transcript::plainText() const {
-    QString text = m_role + QLatin1String(": ") + m_personName + QLatin1Char(' ') + m_personSurname;
-    for (const Phrase& phrase : m_phrases) {
-        text += QLatin1Char(' ') + phrase.text;
-    }
-    return oneLine(text);
+QString Transcript::text() const {
+    return build(m_current, true);
 }
 
 QString Transcript::printedText() const {
     return build(m_current, false);
 }
 
-void Transcript::timeChanged(qlonglong time) {
-    if (m_startTime <= time && time <= m_endTime) {
-        m_highlighted = true;
+QString Transcript::plainText() const {
+    QString text = m_role + QLatin1String(": ") + m_personName + QLatin1Char(' ') + m_personSurname;
+    for (const Phrase& phrase : m_phrases) {
+        text += QLatin1Char(' ') + phrase.text;
+    }
+    return text;
+}
+
+bool Transcript::setPosition(qint64 ms) {
+    if (m_startTime <= ms && ms <= m_endTime) {
         // The last phrase at or before the position; the first when none is.
         const auto after =
-            std::upper_bound(m_phrases.begin(), m_phrases.end(), Phrase{QString(), time}, earlier);
-        m_current = std::max(0, static_cast<int>(after - m_phrases.begin()) - 1);
-        storeText(build(m_current, true));
-    } else if (m_highlighted) {
-        m_highlighted = false;
-        m_current = -1;
-        storeText(build(-1, true));
+            std::upper_bound(m_phrases.begin(), m_phrases.end(), Phrase{QString(), ms}, earlier);
+        const int current = std::max(0, static_cast<int>(after - m_phrases.begin()) - 1);
+        const bool changed = !m_highlighted || current != m_current;
+        m_highlighted = true;
+        m_current = current;
+        return changed;
     }
+    if (!m_highlighted) {
+        return false;
+    }
+    m_highlighted = false;
+    m_current = -1;
+    return true;
 }

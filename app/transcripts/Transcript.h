@@ -4,23 +4,18 @@
 #include <QString>
 #include <QUuid>
 
-#include "annotations/Annotation.h"
+#include <memory>
 
-// One speaker's statement of a transcript: an Annotation of type
-// TYPE_TRANSCRIPT made of timed phrases, whose text names the speaker and
-// lists the phrases and underlines the phrase under the playback position.
-// The speaker's and the phrases' texts come from the file and are escaped in
-// that rich text; the program's own "<br>" and "<u><b>" stay markup.
-// Lives on the user-interface thread; the manager owns it.
-class Transcript : public Annotation {
-    Q_OBJECT
-    Q_PROPERTY(QString function READ function NOTIFY dummySignal)
-    Q_PROPERTY(QString role READ role NOTIFY dummySignal)
-    Q_PROPERTY(QString personName READ personName NOTIFY dummySignal)
-    Q_PROPERTY(QString personSurname READ personSurname NOTIFY dummySignal)
-    // Changes only together with the text.
-    Q_PROPERTY(bool highlighted READ highlighted NOTIFY textChanged)
-
+// One speaker's statement of a transcript file: the speaker and the timed
+// phrases, kept in time order. Its text names the speaker and lists the
+// phrases, with the phrase under the playback position underlined and bold
+// while the position lies inside the statement. The speaker's and the
+// phrases' texts come from the file and are escaped in that rich text; the
+// program's own "<br>" and "<u><b>" stay markup.
+//
+// Plain data: not thread-safe; the annotation list's entry that holds it owns
+// it (or the reader's caller, until it hands it over).
+class Transcript {
 public:
     struct Phrase {
         QString text;
@@ -28,53 +23,56 @@ public:
         qint64 time = 0;
     };
 
-    // An empty entry with a fresh identity.
-    explicit Transcript(QObject* parent = nullptr);
-    // A piece holding `phrases`, with the speaker, file and colour of
-    // `source`; its raw time is its first phrase's time. It shares `source`'s
-    // identity unless `newIdentity`.
-    Transcript(const QList<Phrase>& phrases, const Transcript& source, bool newIdentity,
-               QObject* parent = nullptr);
+    // An empty statement with a fresh identity.
+    Transcript();
+    // A piece holding `phrases`, with the speaker of `source`. It shares
+    // `source`'s identity unless `newIdentity`.
+    Transcript(const QList<Phrase>& phrases, const Transcript& source, bool newIdentity);
 
     QString function() const { return m_function; }
     QString role() const { return m_role; }
     QString personName() const { return m_personName; }
     QString personSurname() const { return m_personSurname; }
+    // True while the position lies inside the statement (see setPosition).
     bool highlighted() const { return m_highlighted; }
+    // The first phrase's time, and the last one's + 2 s; both 0 without
+    // phrases.
     qint64 startTime() const { return m_startTime; }
     qint64 endTime() const { return m_endTime; }
+    // Shared by all pieces cut from one statement without a new identity.
     QUuid uuid() const { return m_uuid; }
     const QList<Phrase>& phrases() const { return m_phrases; }
 
-    QString plainText() const override;
-    QString printedText() const override;
+    // The rich text of the list row: "role: name surname<br>" and every
+    // phrase followed by " ", the highlighted one as "<u><b>phrase</b></u> ".
+    QString text() const;
+    // The same text with the file's texts as they are (not escaped for the
+    // list row); what the PDF export prints.
+    QString printedText() const;
+    // The speaker and the phrases without markup, separated by spaces (a
+    // phrase keeps its own line breaks), for searching and listing.
+    QString plainText() const;
 
-    // The speaker fields are stored as they are; the text shows them after the
-    // next change of the phrases.
+    // The speaker fields are stored as they are.
     void setFunction(const QString& text);
     void setRole(const QString& text);
     void setPersonName(const QString& text);
     void setPersonSurname(const QString& text);
-    // Keeps the phrases sorted by time, updates the time range and rebuilds
-    // the text.
+    // Keeps the phrases sorted by time and updates the time range.
     void addPhrase(const Phrase& phrase);
-    // The same for many phrases at once, with one rebuild of the text.
+    // The same for many phrases at once.
     void addPhrases(const QList<Phrase>& phrases);
-    // Moves the phrases from the first one at or after `atMs` into a new piece
-    // (the caller owns it); null when that would leave either side empty.
-    Transcript* split(qint64 atMs, bool newIdentity);
-    // Takes over the phrases of `other`, which the caller then deletes.
+    // Moves the phrases from the first one at or after `atMs` into a new
+    // piece; null when that would leave either side empty.
+    std::unique_ptr<Transcript> split(qint64 atMs, bool newIdentity);
+    // Takes over the phrases of `other`, which the caller then drops.
     void mergeFrom(const Transcript& other);
 
-public Q_SLOTS:
-    // The playback position in ms: inside the statement's time range the
-    // phrase under it is highlighted; leaving the range restores the plain
-    // text.
-    void timeChanged(qlonglong time);
-
-Q_SIGNALS:
-    // Declared for QML; the speaker never changes once read.
-    void dummySignal();
+    // The playback position in ms (phrase times, without the time shift):
+    // inside the time range the last phrase at or before it (the first one
+    // when none is) is highlighted; outside, nothing is. True when the text
+    // changed.
+    bool setPosition(qint64 ms);
 
 private:
     // The text with the phrase at `current` highlighted (none for -1); with

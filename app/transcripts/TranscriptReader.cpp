@@ -2,11 +2,9 @@
 
 #include <QDebug>
 #include <QDomDocument>
-#include <QFile>
 
-#include "annotations/DurationText.h"
+#include "timetext/TimeText.h"
 #include "transcripts/Details.h"
-#include "transcripts/IsoDuration.h"
 #include "transcripts/Transcript.h"
 
 namespace {
@@ -17,8 +15,12 @@ const QString kTime = QStringLiteral("Time");
 
 } // namespace
 
-bool TranscriptReader::readTranscriptFile(QIODevice& device, QList<Transcript*>& entries,
-                                          QList<Details*>& details) {
+TranscriptReader::Entry::Entry() = default;
+TranscriptReader::Entry::Entry(Entry&&) noexcept = default;
+TranscriptReader::Entry& TranscriptReader::Entry::operator=(Entry&&) noexcept = default;
+TranscriptReader::Entry::~Entry() = default;
+
+bool TranscriptReader::readTranscriptFile(QIODevice& device, std::vector<Entry>& entries) {
     if (!device.isOpen()) {
         qCritical() << "File is not opened!";
         return false;
@@ -37,29 +39,25 @@ bool TranscriptReader::readTranscriptFile(QIODevice& device, QList<Transcript*>&
     if (elements.isEmpty()) {
         elements = document.elementsByTagName(kTranscript);
     }
-    QFile* file = qobject_cast<QFile*>(&device);
+    entries.reserve(entries.size() + static_cast<size_t>(elements.size()));
     for (int i = 0; i < elements.size(); ++i) {
-        const Entry entry = readTranscriptEntry(elements.at(i).toElement());
-        entry.transcript->setFile(file);
-        entries.append(entry.transcript);
-        details.append(entry.details);
+        entries.push_back(readTranscriptEntry(elements.at(i).toElement()));
     }
     return true;
 }
 
 TranscriptReader::Entry TranscriptReader::readTranscriptEntry(const QDomElement& element) {
     Entry entry;
-    entry.transcript = new Transcript;
+    entry.statement = std::make_unique<Transcript>();
     QDomElement statement = element;
     if (element.tagName() == kArray) {
         entry.details = readDetails(element);
         statement = element.firstChildElement(kTranscript);
     }
-    Transcript& transcript = *entry.transcript;
-    const QString timeText = statement.attribute(kTime);
-    transcript.setRawTime(DurationText::toMs(timeText));
-    transcript.setTimeText(timeText);
-    // Phrases are added together: the text is built once, not once per phrase.
+    Transcript& transcript = *entry.statement;
+    entry.timeText = statement.attribute(kTime);
+    entry.time = TimeText::durationMs(entry.timeText);
+    // Phrases are added together: sorted once, not once per phrase.
     QList<Transcript::Phrase> phrases;
     for (QDomElement child = statement.firstChildElement(); !child.isNull();
          child = child.nextSiblingElement()) {
@@ -78,20 +76,19 @@ TranscriptReader::Entry TranscriptReader::readTranscriptEntry(const QDomElement&
                 }
             }
         } else if (name == QLatin1String("Phrase")) {
-            phrases.append({child.text().trimmed(), DurationText::toMs(child.attribute(kTime))});
+            phrases.append({child.text().trimmed(), TimeText::durationMs(child.attribute(kTime))});
         }
     }
-    // A statement without phrases keeps its empty text.
     if (!phrases.isEmpty()) {
         transcript.addPhrases(phrases);
     }
     return entry;
 }
 
-Details* TranscriptReader::readDetails(const QDomElement& element) {
+std::unique_ptr<Details> TranscriptReader::readDetails(const QDomElement& element) {
     Details::Values values;
-    values.from = IsoDuration::parse(element.attribute(QStringLiteral("From")));
-    values.to = IsoDuration::parse(element.attribute(QStringLiteral("To")));
+    values.from = TimeText::isoDurationSeconds(element.attribute(QStringLiteral("From")));
+    values.to = TimeText::isoDurationSeconds(element.attribute(QStringLiteral("To")));
     values.requestDate =
         QDateTime::fromString(element.attribute(QStringLiteral("RequestDate")), Qt::ISODate);
     values.realizationDate =
@@ -105,5 +102,5 @@ Details* TranscriptReader::readDetails(const QDomElement& element) {
     values.quality = element.attribute(QStringLiteral("Quality"));
     values.source = element.attribute(QStringLiteral("TranscriptionSource"));
     values.requestByVns = element.attribute(QStringLiteral("RequestByVns"));
-    return new Details(values);
+    return std::make_unique<Details>(values);
 }

@@ -1,6 +1,9 @@
 #pragma once
 
-#include <QList>
+#include <QString>
+
+#include <memory>
+#include <vector>
 
 class Details;
 class QDomElement;
@@ -13,23 +16,29 @@ class Transcript;
 // callable from any thread for distinct devices.
 class TranscriptReader {
 public:
+    // One statement as the file holds it.
     struct Entry {
-        // Owned by the caller.
-        Transcript* transcript = nullptr;
-        // Null for the layout without details; owned by the caller.
-        Details* details = nullptr;
+        Entry();
+        Entry(Entry&&) noexcept;
+        Entry& operator=(Entry&&) noexcept;
+        ~Entry();
+
+        std::unique_ptr<Transcript> statement;
+        // The statement's Time attribute as written, and its value in ms.
+        QString timeText;
+        qint64 time = 0;
+        // Null for the layout without details.
+        std::unique_ptr<Details> details;
     };
 
-    // Appends one entry per statement and, in parallel, its details (null
-    // where there are none); each entry's file is the device when that is a
-    // QFile. False (nothing appended) when the device is not open or readable
-    // or the content is not well-formed XML; true also when nothing was found.
-    static bool readTranscriptFile(QIODevice& device, QList<Transcript*>& entries,
-                                   QList<Details*>& details);
+    // Appends one entry per statement. False (nothing appended) when the
+    // device is not open or readable or the content is not well-formed XML;
+    // true also when nothing was found.
+    static bool readTranscriptFile(QIODevice& device, std::vector<Entry>& entries);
     // One entry from an ArrayOfAnnotation (with its details) or a Transcript
     // element.
     static Entry readTranscriptEntry(const QDomElement& element);
 
 private:
-    static Details* readDetails(const QDomElement& element);
+    static std::unique_ptr<Details> readDetails(const QDomElement& element);
 };

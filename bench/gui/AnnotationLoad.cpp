@@ -1,9 +1,10 @@
 // The annotation manager's cost on a long hearing: loading a transcript of
 // 10,000 statements and 60,000 phrases into a list that already holds 200
 // notes (read, sort, cut statements longer than 30 s, split at the notes),
-// adding one note to it, and one playback position report reaching every
-// statement. Real files in a temporary directory, the real Player and
-// manager; medians and maxima of wall time over the runs.
+// adding one note to it, and one playback position report from the Player to
+// the list, alone and with the panel's search holding a query. Real files in
+// a temporary directory, the real Player, manager, list and search; medians
+// and maxima of wall time over the runs.
 //
 //   gui-annotation-load [RUNS]     (default 11)
 #include <QCoreApplication>
@@ -20,6 +21,7 @@
 #include <veradin_player.h>
 
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationSearch.h"
 #include "annotations/Annotations.h"
 #include "player/Player.h"
 
@@ -125,16 +127,16 @@ int main(int argc, char** argv) {
         };
         const Figures load =
             measure(runs, openNotes, [&]() { annotations.openTranscriptFile(transcript); });
-        entries = annotations.annotationsModel().size();
+        entries = annotations.list().count();
 
         // Each run adds a note after the last statement; the previous run's
         // note is taken away again, untimed, so that every run adds to the
         // same list and file.
         const qint64 second = hearing.lateMs / 1000 * 1000 + 1000;
         const auto removeAdded = [&]() {
-            const QList<QObject*> model = annotations.annotationsModel();
-            for (int i = model.size() - 1; i >= 0; --i) {
-                if (qobject_cast<Annotation*>(model.at(i))->timeValue() == second) {
+            const QList<Annotation*>& list = annotations.list().entries();
+            for (int i = list.size() - 1; i >= 0; --i) {
+                if (list.at(i)->timeValue() == second) {
                     annotations.removeAnnotation(i);
                     return;
                 }
@@ -143,13 +145,21 @@ int main(int argc, char** argv) {
         const Figures add = measure(runs, removeAdded, [&]() {
             annotations.addAnnotation(second, QStringLiteral("Nowa uwaga"), 0);
         });
-        if (annotations.annotationsModel().size() != entries + 1) {
+        if (annotations.list().count() != entries + 1) {
             std::fputs("the note was not added\n", stderr);
             return 1;
         }
 
         qint64 position = 0;
         const Figures report = measure(
+            runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
+            [&]() { Q_EMIT player.playbackPositionChanged(position); });
+
+        // The panel's search holding a query: a report must not search again.
+        AnnotationSearch search;
+        search.setModel(annotations.annotationsModel());
+        search.setQuery(QStringLiteral("zdanie 3"));
+        const Figures searching = measure(
             runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
             [&]() { Q_EMIT player.playbackPositionChanged(position); });
 
@@ -162,6 +172,8 @@ int main(int argc, char** argv) {
         std::printf("| add one note | %.2f | %.2f | %d |\n", add.median, add.max, runs);
         std::printf("| one position report | %.3f | %.3f | %d |\n", report.median, report.max,
                     runs * 10);
+        std::printf("| one position report, search holding a query | %.3f | %.3f | %d |\n",
+                    searching.median, searching.max, runs * 10);
     }
     vdn_shutdown();
     return 0;

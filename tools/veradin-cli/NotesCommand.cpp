@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "CommandLine.h"
+#include "FileKinds.h"
 #include "NotesListing.h"
 #include "NotesSession.h"
 #include "OutputFile.h"
@@ -16,7 +17,7 @@
 #include "annotations/Annotations.h"
 #include "annotations/Filter.h"
 #include "annotations/TextMatcher.h"
-#include "player/Player.h"
+#include "timetext/TimeText.h"
 
 namespace {
 
@@ -58,14 +59,6 @@ std::vector<QString> paths(const std::vector<const char*>& arguments) {
     return result;
 }
 
-QList<Annotation*> entriesOf(const Annotations& annotations) {
-    QList<Annotation*> entries;
-    for (QObject* object : annotations.annotationsModel()) {
-        entries.append(qobject_cast<Annotation*>(object));
-    }
-    return entries;
-}
-
 bool writeOut(const QByteArray& bytes) {
     return std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stdout) ==
                static_cast<size_t>(bytes.size()) &&
@@ -83,12 +76,8 @@ bool refused(NotesSession& session, const QString& what) {
 }
 
 bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries) {
-    QList<QObject*> objects;
-    for (Annotation* entry : entries) {
-        objects.append(entry);
-    }
     const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
-    AnnotationPrinter().print(temporary, objects);
+    AnnotationPrinter().print(temporary, entries);
     // The printer reports nothing; an empty file is a failed print.
     if (QFileInfo(temporary).size() == 0) {
         session.complain(QStringLiteral("printing to '%1' failed").arg(temporary));
@@ -125,14 +114,18 @@ int listNotes(int argc, char** argv) {
         }
     }
     NotesSession session("notes", pdf != nullptr);
-    if (!session.ready()) {
-        return 1;
-    }
     Annotations& annotations = session.annotations();
-    session.player().setPhraseMaxLength(phraseMax);
+    annotations.setPhraseMaxLength(phraseMax);
     annotations.timeDelta(shift);
     const QString recording = QString::fromLocal8Bit(commandLine.file());
-    session.player().openFile(recording);
+    // Told by its content, as the player would open it; its companion files
+    // are the ones the player opens with it.
+    if (FileKinds::kindOfFile(recording) != FileKinds::KIND_RECORDING) {
+        session.complain(QStringLiteral(
+            "Otwarcie pliku nie powiodło się: plik nie istnieje lub ma nieobsługiwany format."));
+        return 2;
+    }
+    annotations.openCompanionFiles(recording);
     if (refused(session,
                 QStringLiteral("cannot load the annotation files of '%1'").arg(recording))) {
         return 2;
@@ -152,7 +145,7 @@ int listNotes(int argc, char** argv) {
         transcriptNames.append(path);
     }
 
-    QList<Annotation*> entries = entriesOf(annotations);
+    QList<Annotation*> entries = annotations.list().entries();
     if (find != nullptr) {
         const TextMatcher matcher(QString::fromLocal8Bit(find));
         QList<Annotation*> found;
@@ -177,22 +170,21 @@ int listNotes(int argc, char** argv) {
 // The one note of the file's list shown in the second of `ms`; -1 (after a
 // message) when none or more than one is.
 int noteAt(NotesSession& session, const Annotations& annotations, qint64 ms, const QString& file) {
-    const QList<Annotation*> entries = entriesOf(annotations);
+    const QList<Annotation*>& entries = annotations.list().entries();
     int found = -1;
     for (int i = 0; i < entries.size(); ++i) {
         if (entries.at(i)->timeValue() / 1000 != ms / 1000) {
             continue;
         }
         if (found >= 0) {
-            session.complain(QStringLiteral("more than one note at %1 in '%2'")
-                                 .arg(Annotation::timeStringOf(ms / 1000 * 1000).left(8), file));
+            session.complain(
+                QStringLiteral("more than one note at %1 in '%2'").arg(TimeText::clock(ms), file));
             return -1;
         }
         found = i;
     }
     if (found < 0) {
-        session.complain(QStringLiteral("no note at %1 in '%2'")
-                             .arg(Annotation::timeStringOf(ms / 1000 * 1000).left(8), file));
+        session.complain(QStringLiteral("no note at %1 in '%2'").arg(TimeText::clock(ms), file));
     }
     return found;
 }
@@ -219,9 +211,6 @@ int changeNote(const char* action, int argc, char** argv) {
         return 2;
     }
     NotesSession session(command.c_str(), false);
-    if (!session.ready()) {
-        return 1;
-    }
     Annotations& annotations = session.annotations();
     const QString file = QString::fromLocal8Bit(commandLine.file());
     if (adding && !QFileInfo::exists(file)) {
@@ -235,7 +224,7 @@ int changeNote(const char* action, int argc, char** argv) {
             return 2;
         }
     }
-    const int before = annotations.annotationsModel().size();
+    const int before = annotations.list().count();
     if (adding) {
         annotations.addAnnotation(at, QString::fromLocal8Bit(text), 0);
         QString message;
@@ -245,7 +234,7 @@ int changeNote(const char* action, int argc, char** argv) {
                                                : message);
             return message.isEmpty() ? 1 : 2;
         }
-        if (annotations.annotationsModel().size() == before) {
+        if (annotations.list().count() == before) {
             session.complain(QStringLiteral("cannot write '%1'").arg(file));
             return 2;
         }
@@ -257,16 +246,15 @@ int changeNote(const char* action, int argc, char** argv) {
     }
     if (removing) {
         annotations.removeAnnotation(index);
-        if (annotations.annotationsModel().size() == before) {
+        if (annotations.list().count() == before) {
             session.complain(QStringLiteral("cannot write '%1'").arg(file));
             return 1;
         }
         return 0;
     }
-    auto* entry = qobject_cast<Annotation*>(annotations.annotationsModel().at(index));
     bool saved = true;
-    QObject::connect(entry, &Annotation::saveFileFailed, [&saved]() { saved = false; });
-    entry->editText(QString::fromLocal8Bit(text));
+    QObject::connect(&annotations, &Annotations::saveFileFailed, [&saved]() { saved = false; });
+    annotations.editAnnotation(index, QString::fromLocal8Bit(text));
     return saved ? 0 : 1;
 }
 

@@ -1,6 +1,5 @@
 #include "NotesListing.h"
 
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,10 +10,6 @@
 #include "transcripts/Transcript.h"
 
 namespace {
-
-QString fileNameOf(const Annotation& entry) {
-    return entry.file() != nullptr ? entry.file()->fileName() : QString();
-}
 
 QJsonValue dateValue(const QDateTime& date) {
     return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue();
@@ -34,7 +29,7 @@ QJsonObject detailsObject(const Details& details) {
 }
 
 QJsonObject entryObject(const Annotation& entry) {
-    const auto* transcript = qobject_cast<const Transcript*>(&entry);
+    const Transcript* transcript = entry.statement();
     QJsonObject object{{QStringLiteral("time_ms"), entry.timeValue()},
                        {QStringLiteral("raw_time_ms"), entry.rawTime()},
                        {QStringLiteral("type"), transcript != nullptr
@@ -44,7 +39,7 @@ QJsonObject entryObject(const Annotation& entry) {
                        {QStringLiteral("protocol"), entry.protocol()},
                        {QStringLiteral("custom"), entry.custom()},
                        {QStringLiteral("hidden"), entry.hidden()},
-                       {QStringLiteral("file"), fileNameOf(entry)},
+                       {QStringLiteral("file"), entry.fileName()},
                        {QStringLiteral("text"), entry.plainText()}};
     if (transcript != nullptr) {
         QJsonArray phrases;
@@ -69,11 +64,8 @@ NotesListing::NotesListing(const QStringList& customFiles, const QStringList& tr
 QByteArray NotesListing::text(const QList<Annotation*>& entries) const {
     QByteArray out;
     for (const Annotation* entry : entries) {
-        const QString kind = entry->type() == Annotation::TYPE_TRANSCRIPT
-                                 ? QStringLiteral("transcript")
-                             : entry->protocol() ? QStringLiteral("protocol")
-                                                 : QStringLiteral("annotation");
-        QStringList fields = {entry->timeString(), kind, fileNameOf(*entry), entry->plainText()};
+        QStringList fields = {entry->timeString(), entry->kind(), entry->fileName(),
+                              entry->plainText()};
         for (QString& field : fields) {
             // A tab inside a field would read as the next field.
             field.replace(QLatin1Char('\t'), QLatin1Char(' '));

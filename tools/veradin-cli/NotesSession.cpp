@@ -6,8 +6,6 @@
 #include <cstdio>
 
 #include "annotations/Annotations.h"
-#include "player/Player.h"
-#include "player/VeradinEngineLibrary.h"
 
 namespace {
 
@@ -39,37 +37,20 @@ NotesSession::NotesSession(const char* command, bool printing) : m_command(comma
     } else {
         m_application.reset(new QCoreApplication(gArgc, gArgv));
     }
-    VeradinEngineLibrary engine;
-    const int initialized = engine.initialize(QByteArray());
-    if (initialized != 0) {
-        complain(QStringLiteral("the engine could not be initialised: ") +
-                 engine.codeString(initialized));
-        return;
-    }
-    m_engineInitialized = true;
-    m_player.reset(new Player);
+    m_annotations.reset(new Annotations);
     const auto record = [this](const QString& message) {
         m_failed = true;
         m_failure = message;
     };
-    Annotations* annotations = m_player->annotations();
-    QObject::connect(annotations, &Annotations::addAnnotationFailed, record);
-    QObject::connect(annotations, &Annotations::createAnnotationFileFailed, record);
-    QObject::connect(annotations, &Annotations::loadAnnotationsFailed, record);
-    QObject::connect(m_player.data(), &Player::openRecordFailed, record);
+    QObject::connect(m_annotations.data(), &Annotations::addAnnotationFailed, record);
+    QObject::connect(m_annotations.data(), &Annotations::createAnnotationFileFailed, record);
+    QObject::connect(m_annotations.data(), &Annotations::loadAnnotationsFailed, record);
 }
 
 NotesSession::~NotesSession() {
-    m_player.reset();
-    if (m_engineInitialized) {
-        VeradinEngineLibrary().shutdown();
-    }
+    m_annotations.reset();
     m_application.reset();
     qInstallMessageHandler(nullptr);
-}
-
-Annotations& NotesSession::annotations() {
-    return *m_player->annotations();
 }
 
 bool NotesSession::takeFailure(QString& message) {

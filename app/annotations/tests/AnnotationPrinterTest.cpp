@@ -4,6 +4,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <memory>
+
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationPrinter.h"
 #include "transcripts/Transcript.h"
@@ -67,13 +69,14 @@ void AnnotationPrinterTest::pdfShowsTheList() {
     note.setRawTime(3723456);
     note.setText(QStringLiteral("Sąd: a < b & c > d"));
     note.setProtocol(true);
-    Transcript statement;
-    statement.setRole(QStringLiteral("Sędzia"));
-    statement.setPersonName(QStringLiteral("Anna"));
-    statement.setPersonSurname(QStringLiteral("Nowak"));
-    statement.addPhrase({QStringLiteral("Proszę <wstać>"), 360000000});
+    auto transcript = std::make_unique<Transcript>();
+    transcript->setRole(QStringLiteral("Sędzia"));
+    transcript->setPersonName(QStringLiteral("Anna"));
+    transcript->setPersonSurname(QStringLiteral("Nowak"));
+    transcript->addPhrase({QStringLiteral("Proszę <wstać>"), 360000000});
+    transcript->setPosition(360000500);
+    Annotation statement(std::move(transcript));
     statement.setRawTime(360000000);
-    statement.timeChanged(360000500);
     const QString pdf = dir.filePath(QStringLiteral("list.pdf"));
     AnnotationPrinter().print(pdf, {&note, &statement});
     const QString text = pdfText(pdf);

@@ -1,32 +1,37 @@
-// The panel's search over a list of entries: what matches, the count text,
-// Enter and Shift+Enter, the jump on a second Enter, and a changing list.
+// The panel's search over the list: what matches, the count text, Enter and
+// Shift+Enter, the jump on a second Enter, the marks on the list's rows, and
+// a changing list.
 #include <QSignalSpy>
 #include <QtTest>
 
-#include <memory>
-#include <vector>
-
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationListModel.h"
 #include "annotations/AnnotationSearch.h"
 
 class AnnotationSearchTest : public QObject {
     Q_OBJECT
 
 private:
-    // Entries at 1 s, 2 s, ... with the given texts.
-    QList<QObject*> entries(const QStringList& texts) {
-        m_owned.clear();
-        QList<QObject*> list;
+    // A list of entries at 1 s, 2 s, ... with the given texts.
+    static QList<Annotation*> entries(const QStringList& texts) {
+        QList<Annotation*> list;
         for (int i = 0; i < texts.size(); ++i) {
-            m_owned.push_back(std::make_unique<Annotation>());
-            m_owned.back()->setText(texts.at(i));
-            m_owned.back()->setRawTime((i + 1) * 1000);
-            list.append(m_owned.back().get());
+            list.append(new Annotation);
+            list.back()->setText(texts.at(i));
+            list.back()->setRawTime((i + 1) * 1000);
         }
         return list;
     }
 
-    std::vector<std::unique_ptr<Annotation>> m_owned;
+    static QList<int> marked(const AnnotationListModel& model, AnnotationListModel::Role role) {
+        QList<int> rows;
+        for (int row = 0; row < model.count(); ++row) {
+            if (model.data(model.index(row), role).toBool()) {
+                rows << row;
+            }
+        }
+        return rows;
+    }
 
 private Q_SLOTS:
     void matching_data() {
@@ -44,26 +49,32 @@ private Q_SLOTS:
         QFETCH(QString, query);
         QFETCH(QList<int>, matches);
         QFETCH(QString, count);
-        AnnotationSearch search;
-        search.setEntries(
+        AnnotationListModel model;
+        model.arrange(
             entries({QStringLiteral("Sąd wzywa świadka"), QStringLiteral("Pytanie ławnika"),
                      QStringLiteral("SAD"), QStringLiteral("Przerwa")}));
+        AnnotationSearch search;
+        search.setModel(&model);
         search.setQuery(query);
         QCOMPARE(search.matches(), matches);
         QCOMPARE(search.countText(), count);
         QCOMPARE(search.currentIndex(), -1);
+        QCOMPARE(marked(model, AnnotationListModel::MatchedRole), matches);
     }
 
     void enterGoesOnAndJumpsOnTheSecondPress() {
+        AnnotationListModel model;
+        model.arrange(entries({QStringLiteral("sąd"), QStringLiteral("x"), QStringLiteral("Sąd"),
+                               QStringLiteral("SĄD")}));
         AnnotationSearch search;
-        search.setEntries(entries({QStringLiteral("sąd"), QStringLiteral("x"),
-                                   QStringLiteral("Sąd"), QStringLiteral("SĄD")}));
+        search.setModel(&model);
         search.setQuery(QStringLiteral("sad"));
         QSignalSpy jumps(&search, &AnnotationSearch::jumpRequested);
 
         search.enter(false);
         QCOMPARE(search.currentIndex(), 0);
         QCOMPARE(search.countText(), QStringLiteral("1 z 3"));
+        QCOMPARE(marked(model, AnnotationListModel::CurrentRole), QList<int>{0});
         QCOMPARE(jumps.count(), 0);
         search.enter(false);
         QCOMPARE(jumps.count(), 1);
@@ -76,6 +87,7 @@ private Q_SLOTS:
         search.enter(true);
         QCOMPARE(search.currentIndex(), 3);
         QCOMPARE(search.countText(), QStringLiteral("3 z 3"));
+        QCOMPARE(marked(model, AnnotationListModel::CurrentRole), QList<int>{3});
         search.enter(false);
         QCOMPARE(jumps.count(), 2);
         QCOMPARE(jumps.at(1).at(0).toLongLong(), 4000);
@@ -84,35 +96,51 @@ private Q_SLOTS:
     }
 
     void aChangingListKeepsTheCurrentMatch() {
-        AnnotationSearch search;
-        const QList<QObject*> list =
+        AnnotationListModel model;
+        const QList<Annotation*> list =
             entries({QStringLiteral("sąd"), QStringLiteral("x"), QStringLiteral("Sąd")});
-        search.setEntries(list);
+        model.arrange(list);
+        AnnotationSearch search;
+        search.setModel(&model);
         search.setQuery(QStringLiteral("sad"));
         search.enter(false);
         search.enter(false);
         QCOMPARE(search.currentIndex(), 0);
 
         // Hidden entries are not searched; an edit that stops matching drops it.
-        static_cast<Annotation*>(list.at(2))->setHidden(true);
+        list.at(2)->setHidden(true);
+        model.entriesChanged(2, 2, {AnnotationListModel::HiddenRole});
         QCOMPARE(search.matches(), QList<int>{0});
-        static_cast<Annotation*>(list.at(2))->setHidden(false);
+        list.at(2)->setHidden(false);
+        model.entriesChanged(2, 2, {AnnotationListModel::HiddenRole});
         QCOMPARE(search.matches(), (QList<int>{0, 2}));
         QCOMPARE(search.currentIndex(), 0);
-        static_cast<Annotation*>(list.at(0))->setText(QStringLiteral("przerwa"));
+        list.at(0)->setText(QStringLiteral("przerwa"));
+        model.entriesChanged(0, 0,
+                             {AnnotationListModel::TextRole, AnnotationListModel::PlainTextRole});
         QCOMPARE(search.matches(), QList<int>{2});
         QCOMPARE(search.currentIndex(), -1);
         QCOMPARE(search.countText(), QStringLiteral("0 z 1"));
+        QCOMPARE(marked(model, AnnotationListModel::MatchedRole), QList<int>{2});
 
-        // A deleted entry empties the matches until the new list arrives.
+        // A highlight of the phrase being spoken is no change of the text.
         QSignalSpy matchesChanged(&search, &AnnotationSearch::matchesChanged);
-        m_owned.erase(m_owned.begin() + 1);
-        QVERIFY(search.matches().isEmpty());
-        QList<QObject*> shorter{m_owned.at(0).get(), m_owned.at(1).get()};
-        search.setEntries(shorter);
+        model.entriesChanged(2, 2,
+                             {AnnotationListModel::TextRole, AnnotationListModel::HighlightedRole});
+        QCOMPARE(matchesChanged.count(), 0);
+
+        // A removed row moves the matches below it up at once.
+        model.arrange({list.at(0), list.at(2)});
         QCOMPARE(search.matches(), QList<int>{1});
         search.enter(false);
         QCOMPARE(search.currentIndex(), 1);
+        // A row inserted above: the search stays on the same entry.
+        auto* above = new Annotation;
+        above->setText(QStringLiteral("Sąd najwyższy"));
+        model.arrange({above, list.at(0), list.at(2)});
+        QCOMPARE(search.matches(), (QList<int>{0, 2}));
+        QCOMPARE(search.currentIndex(), 2);
+        QCOMPARE(marked(model, AnnotationListModel::CurrentRole), QList<int>{2});
     }
 };
 

@@ -1,17 +1,15 @@
-// The annotation entry, the filter colour, the duration texts, the matcher
-// and the annotation file format on real files.
-#include <QBuffer>
-#include <QDomDocument>
-#include <QSignalSpy>
+// The annotation entry, the filter colour, the matcher and the annotation
+// file format on real files.
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "TestFiles.h"
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationFile.h"
-#include "annotations/DurationText.h"
 #include "annotations/Filter.h"
 #include "annotations/TextMatcher.h"
+#include "tests/TestFiles.h"
+#include "timetext/TimeText.h"
+#include "transcripts/Transcript.h"
 
 class AnnotationTest : public QObject {
     Q_OBJECT
@@ -27,14 +25,11 @@ private:
 private Q_SLOTS:
     void textLosesClosingBrackets_data();
     void textLosesClosingBrackets();
-    void unchangedTextEmitsNothing();
+    void unchangedTextChangesNothing();
     void timeValueAndString_data();
     void timeValueAndString();
+    void kindsOfEntries();
     void filterColourOfAbc();
-    void durationToMs_data();
-    void durationToMs();
-    void msToDuration_data();
-    void msToDuration();
     void matcherIgnoresCaseAndDiacritics_data();
     void matcherIgnoresCaseAndDiacritics();
     void createdFileReadsEmpty();
@@ -48,9 +43,6 @@ private Q_SLOTS:
     void unmatchedEditAndRemoveKeepContent_data();
     void unmatchedEditAndRemoveKeepContent();
     void appendToForeignRootKeepsEntries();
-    void editOfSystemEntryChangesNothing();
-    void editFailuresAreReported_data();
-    void editFailuresAreReported();
 };
 
 void AnnotationTest::textLosesClosingBrackets_data() {
@@ -72,12 +64,11 @@ void AnnotationTest::textLosesClosingBrackets() {
     QCOMPARE(entry.text(), stored);
 }
 
-void AnnotationTest::unchangedTextEmitsNothing() {
+void AnnotationTest::unchangedTextChangesNothing() {
     Annotation entry;
-    QSignalSpy changed(&entry, &Annotation::textChanged);
-    entry.setText(QStringLiteral("note"));
-    entry.setText(QStringLiteral("note"));
-    QCOMPARE(changed.count(), 1);
+    QVERIFY(entry.setText(QStringLiteral("note")));
+    QVERIFY(!entry.setText(QStringLiteral("note")));
+    QCOMPARE(entry.text(), QStringLiteral("note"));
 }
 
 void AnnotationTest::timeValueAndString_data() {
@@ -98,15 +89,29 @@ void AnnotationTest::timeValueAndString() {
     QFETCH(qint64, rawTime);
     QFETCH(qint64, shift);
     Annotation entry;
-    QSignalSpy string(&entry, &Annotation::timeStringChanged);
-    QSignalSpy value(&entry, &Annotation::timeValueChanged);
     entry.setRawTime(rawTime);
     entry.setTimeShift(shift);
     QTEST(entry.timeValue(), "value");
     QTEST(entry.timeString(), "string");
-    const int changes = (rawTime != 0 ? 1 : 0) + (shift != 0 ? 1 : 0);
-    QCOMPARE(string.count(), changes);
-    QCOMPARE(value.count(), changes);
+}
+
+void AnnotationTest::kindsOfEntries() {
+    Annotation note;
+    QCOMPARE(note.type(), Annotation::TYPE_ANNOTATION);
+    QCOMPARE(note.kind(), QStringLiteral("annotation"));
+    note.setProtocol(true);
+    QCOMPARE(note.kind(), QStringLiteral("protocol"));
+    note.setText(QStringLiteral("one\r\ntwo\nthree\rfour"));
+    QCOMPARE(note.plainText(), QStringLiteral("one two three four"));
+
+    auto statement = std::make_unique<Transcript>();
+    statement->setRole(QStringLiteral("R"));
+    statement->addPhrase({QStringLiteral("line\nbreak"), 1000});
+    const Annotation entry(std::move(statement));
+    QCOMPARE(entry.type(), Annotation::TYPE_TRANSCRIPT);
+    QCOMPARE(entry.kind(), QStringLiteral("transcript"));
+    QCOMPARE(entry.text(), QStringLiteral("R:  <br>line\nbreak "));
+    QCOMPARE(entry.plainText(), QStringLiteral("R:   line break"));
 }
 
 void AnnotationTest::filterColourOfAbc() {
@@ -116,54 +121,6 @@ void AnnotationTest::filterColourOfAbc() {
     QCOMPARE(filter.color().hslSaturation(), 86);
     QCOMPARE(filter.color().lightness(), 64);
     QCOMPARE(filter.color().alpha(), 255);
-}
-
-void AnnotationTest::durationToMs_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<qint64>("ms");
-    QTest::addColumn<bool>("warns");
-    QTest::newRow("hours and minutes") << "PT1H30M" << qint64(5400000) << false;
-    QTest::newRow("seconds only") << "PT90S" << qint64(90000) << false;
-    QTest::newRow("fraction") << "PT0.5S" << qint64(500) << false;
-    QTest::newRow("fraction just below in binary") << "PT1.005S" << qint64(1005) << false;
-    QTest::newRow("all three") << "PT1H2M3S" << qint64(3723000) << false;
-    QTest::newRow("zero") << "PT" << qint64(0) << false;
-    QTest::newRow("comma is no decimal point") << "PT1,5S" << qint64(0) << false;
-    QTest::newRow("day part") << "P1DT2H" << qint64(0) << true;
-    QTest::newRow("empty") << "" << qint64(0) << true;
-    QTest::newRow("lower case") << "pt5S" << qint64(0) << true;
-    QTest::newRow("negative part") << "PT-5S" << qint64(0) << false;
-    // Beyond any recording: counted as absent, not overflowed.
-    QTest::newRow("hours too large") << "PT9223372036854775807H1S" << qint64(1000) << false;
-    QTest::newRow("seconds too large") << "PT1e300S" << qint64(0) << false;
-}
-
-void AnnotationTest::durationToMs() {
-    QFETCH(QString, text);
-    QFETCH(bool, warns);
-    if (warns) {
-        QTest::ignoreMessage(QtWarningMsg,
-                             "timespan_to_ms parser error: strings doesn't start with 'PT'");
-    }
-    QTEST(DurationText::toMs(text), "ms");
-}
-
-void AnnotationTest::msToDuration_data() {
-    QTest::addColumn<qint64>("ms");
-    QTest::addColumn<QString>("text");
-    QTest::newRow("zero") << qint64(0) << "PT";
-    QTest::newRow("all three") << qint64(3723000) << "PT1H2M3S";
-    QTest::newRow("minutes and seconds") << qint64(65000) << "PT1M5S";
-    QTest::newRow("hour only") << qint64(3600000) << "PT1H";
-    QTest::newRow("ms dropped") << qint64(1999) << "PT1S";
-    QTest::newRow("100 hours") << qint64(360000000) << "PT100H";
-}
-
-void AnnotationTest::msToDuration() {
-    QFETCH(qint64, ms);
-    QFETCH(QString, text);
-    QCOMPARE(DurationText::fromMs(ms), text);
-    QCOMPARE(DurationText::toMs(text), ms / 1000 * 1000);
 }
 
 void AnnotationTest::matcherIgnoresCaseAndDiacritics_data() {
@@ -330,7 +287,7 @@ void AnnotationTest::textsSurviveWriteAndRead() {
     for (int i = 0; i < texts.size(); ++i) {
         Annotation entry;
         entry.setText(texts[i]);
-        entry.setTimeText(DurationText::fromMs(qint64(i + 1) * 1000));
+        entry.setTimeText(TimeText::duration(qint64(i + 1) * 1000));
         entry.setProtocol(i == 2);
         QVERIFY(file.open(QIODevice::ReadWrite));
         QVERIFY(AnnotationFile::append(file, entry));
@@ -435,75 +392,6 @@ void AnnotationTest::appendToForeignRootKeepsEntries() {
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0]->text(), QStringLiteral("old"));
     qDeleteAll(entries);
-}
-
-void AnnotationTest::editOfSystemEntryChangesNothing() {
-    const QString name = path(QStringLiteral("system.xml"));
-    const QByteArray content =
-        TestFiles::annotationFile(TestFiles::annotationElement("PT5S", "original"));
-    QVERIFY(TestFiles::write(name, content));
-    QFile file(name);
-    QList<Annotation*> entries;
-    QVERIFY(readFile(file, entries));
-    file.close();
-    Annotation* entry = entries.first();
-    QSignalSpy changed(entry, &Annotation::textChanged);
-    QTest::ignoreMessage(QtDebugMsg, "Only custom annotation may be edited!");
-    entry->setProperty("text", QStringLiteral("changed"));
-    QCOMPARE(entry->text(), QStringLiteral("original"));
-    QCOMPARE(changed.count(), 0);
-    QTest::ignoreMessage(QtDebugMsg, "Only custom annotation may be removed!");
-    QVERIFY(entry->remove());
-    QCOMPARE(TestFiles::read(name), content);
-
-    // A custom entry written with its own text does not touch the file
-    // either: the file would be unreadable for an edit.
-    entry->setCustom(true);
-    QVERIFY(TestFiles::write(name, "garbage"));
-    QSignalSpy failed(entry, &Annotation::saveFileFailed);
-    entry->setProperty("text", QStringLiteral("original"));
-    QCOMPARE(failed.count(), 0);
-    qDeleteAll(entries);
-}
-
-void AnnotationTest::editFailuresAreReported_data() {
-    QTest::addColumn<QString>("fileName");
-    QTest::addColumn<QByteArray>("content");
-    QTest::addColumn<QString>("error");
-    QTest::newRow("no file") << QString() << QByteArray() << "File is nullptr";
-    QTest::newRow("not openable") << "missing-dir/notes.xml" << QByteArray()
-                                  << "Unable to open file";
-    QTest::newRow("not well-formed")
-        << "broken.xml" << QByteArray("<ArrayOfAnnotation>") << "xml_parser_annotation_edit failed";
-}
-
-void AnnotationTest::editFailuresAreReported() {
-    QFETCH(QString, fileName);
-    QFETCH(QByteArray, content);
-    QFETCH(QString, error);
-    QScopedPointer<QFile> file;
-    if (!fileName.isEmpty()) {
-        file.reset(new QFile(path(fileName)));
-        if (!content.isEmpty()) {
-            QVERIFY(TestFiles::write(file->fileName(), content));
-        }
-    }
-    Annotation entry;
-    entry.setCustom(true);
-    entry.setFile(file.data());
-    entry.setText(QStringLiteral("old"));
-    QSignalSpy failed(&entry, &Annotation::saveFileFailed);
-    QSignalSpy changed(&entry, &Annotation::textChanged);
-    if (!content.isEmpty()) {
-        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
-    }
-    QTest::ignoreMessage(QtCriticalMsg, error.toUtf8().constData());
-    entry.editText(QStringLiteral("new]"));
-    QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), file ? file->fileName() : QString());
-    QCOMPARE(failed.at(0).at(1).toString(), error);
-    QCOMPARE(changed.count(), 0);
-    QCOMPARE(entry.text(), QStringLiteral("new"));
 }
 
 QTEST_GUILESS_MAIN(AnnotationTest)

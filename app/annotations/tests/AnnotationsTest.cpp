@@ -1,6 +1,6 @@
-// The annotation manager over real files: ordering, splits and re-joins,
-// duplicates, the time shift, hiding, closing, every failure signal, round
-// trips of notes, and saves that fail part-way.
+// The annotation manager over real files, without the engine: ordering,
+// splits and re-joins, duplicates, the time shift, hiding, closing, every
+// failure signal, edits, round trips of notes, and saves that fail part-way.
 #include <QDir>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,12 +13,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "EngineTestMain.h"
-#include "TestFiles.h"
 #include "annotations/Annotation.h"
 #include "annotations/Annotations.h"
 #include "annotations/Filter.h"
-#include "player/Player.h"
+#include "tests/TestFiles.h"
 #include "transcripts/Transcript.h"
 
 namespace {
@@ -42,10 +40,9 @@ QByteArray transcriptFile(const QByteArray& statements) {
 // "time text" of each entry, the transcript entries by their phrases.
 QStringList describe(const Annotations& annotations) {
     QStringList rows;
-    for (QObject* object : annotations.annotationsModel()) {
-        const auto* entry = qobject_cast<Annotation*>(object);
+    for (const Annotation* entry : annotations.list().entries()) {
         QString text = entry->text();
-        if (const auto* transcript = qobject_cast<const Transcript*>(entry)) {
+        if (const Transcript* transcript = entry->statement()) {
             QStringList phrases;
             for (const Transcript::Phrase& phrase : transcript->phrases()) {
                 phrases << phrase.text;
@@ -58,8 +55,26 @@ QStringList describe(const Annotations& annotations) {
 }
 
 Annotation* entryAt(const Annotations& annotations, int index) {
-    return qobject_cast<Annotation*>(annotations.annotationsModel().at(index));
+    return annotations.list().entries().at(index);
 }
+
+// Every change the list tells its views, as one count.
+struct ListSignals {
+    explicit ListSignals(AnnotationListModel* list)
+        : inserted(list, &QAbstractItemModel::rowsInserted),
+          removed(list, &QAbstractItemModel::rowsRemoved),
+          moved(list, &QAbstractItemModel::rowsMoved),
+          changed(list, &QAbstractItemModel::dataChanged),
+          reset(list, &QAbstractItemModel::modelReset) {}
+    int count() const {
+        return inserted.count() + removed.count() + moved.count() + changed.count() + reset.count();
+    }
+    QSignalSpy inserted;
+    QSignalSpy removed;
+    QSignalSpy moved;
+    QSignalSpy changed;
+    QSignalSpy reset;
+};
 
 // Runs `work` in a child process whose files may not grow beyond `bytes`
 // (a full disk), a write past it failing with EFBIG; gives its exit code.
@@ -83,8 +98,7 @@ class AnnotationsTest : public QObject {
 
 private:
     QScopedPointer<QTemporaryDir> m_dir;
-    QScopedPointer<Player> m_player;
-    Annotations* m_annotations = nullptr;
+    QScopedPointer<Annotations> m_annotations;
 
     QString path(const QString& name) const {
         return QDir::toNativeSeparators(m_dir->filePath(name));
@@ -119,36 +133,41 @@ private Q_SLOTS:
     void annotationAfterAnotherStatementSplitsIt();
     void splitHonoursTheTimeShift();
     void piecesFollowThePosition();
+    void onlyTheRowsSpokenChangeWithThePosition();
     void hidingMarksEntriesOfOneFile();
     void closingRemovesOnlyThatFile();
     void clearEmptiesAllButTheShift();
     void notesSurviveAddEditRemoveCloseAndReopen();
     void systemEntryLeavesItsFileAlone();
+    void editOfSystemEntryChangesNothing();
+    void editFailuresAreReported_data();
+    void editFailuresAreReported();
     void failedSavesKeepTheOldContent_data();
     void failedSavesKeepTheOldContent();
 };
 
 void AnnotationsTest::init() {
     m_dir.reset(new QTemporaryDir);
-    m_player.reset(new Player);
-    m_annotations = m_player->annotations();
+    m_annotations.reset(new Annotations);
 }
 
 void AnnotationsTest::cleanup() {
-    m_player.reset();
+    m_annotations.reset();
     m_dir.reset();
 }
 
 void AnnotationsTest::addCutsToSecondsAndRefusesTheSameSecond() {
     const QString file = createCustom(QStringLiteral("notes.xml"));
-    QSignalSpy failed(m_annotations, &Annotations::addAnnotationFailed);
-    QSignalSpy changed(m_annotations, &Annotations::annotationsModelChanged);
+    QSignalSpy failed(m_annotations.data(), &Annotations::addAnnotationFailed);
+    const ListSignals changed(m_annotations->annotationsModel());
     m_annotations->addAnnotation(65432, QStringLiteral("first"), 0);
     QCOMPARE(changed.count(), 1);
+    QCOMPARE(changed.inserted.count(), 1);
     QVERIFY(TestFiles::read(file).contains("Time=\"PT1M5S\""));
     const QByteArray written = TestFiles::read(file);
 
     m_annotations->addAnnotation(65999, QStringLiteral("second"), 0);
+    QCOMPARE(changed.count(), 1);
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), QString::fromUtf8(kDuplicate));
     QCOMPARE(describe(*m_annotations), QStringList{QStringLiteral("00:01:05 first")});
@@ -170,9 +189,13 @@ void AnnotationsTest::timeShiftMovesOldAndNewEntries() {
     QCOMPARE(describe(*m_annotations),
              (QStringList{QStringLiteral("00:00:13 old"), QStringLiteral("00:00:23 new")}));
 
-    QSignalSpy value(old, &Annotation::timeValueChanged);
+    // One change of the time roles for the whole list.
+    QSignalSpy value(m_annotations->annotationsModel(), &QAbstractItemModel::dataChanged);
     m_annotations->timeDelta(-2);
     QCOMPARE(value.count(), 1);
+    QCOMPARE(value.at(0).at(0).toModelIndex().row(), 0);
+    QCOMPARE(value.at(0).at(1).toModelIndex().row(), 1);
+    QVERIFY(value.at(0).at(2).value<QVector<int>>().contains(AnnotationListModel::TimeValueRole));
     QCOMPARE(old->timeValue(), qint64(8000));
 }
 
@@ -186,8 +209,8 @@ void AnnotationsTest::entriesOfAllFilesInTimeOrder() {
                   TestFiles::annotationFile(TestFiles::annotationElement("PT20S", "mine")));
     const QString transcript =
         writeFile(QStringLiteral("t.xml"), transcriptFile(statement("PT10S", {{"said", 10}})));
-    QSignalSpy filters(m_annotations, &Annotations::filterNamesChanged);
-    QSignalSpy customs(m_annotations, &Annotations::customAnnotationFilesModelChanged);
+    QSignalSpy filters(m_annotations.data(), &Annotations::filterNamesChanged);
+    QSignalSpy customs(m_annotations.data(), &Annotations::customAnnotationFilesModelChanged);
     m_annotations->openAnnotationFile(system, false);
     m_annotations->openAnnotationFile(custom, true);
     m_annotations->openTranscriptFile(transcript);
@@ -231,7 +254,7 @@ void AnnotationsTest::sameFileTwiceIsRefused() {
         writeFile(QStringLiteral("twice.xml"),
                   TestFiles::annotationFile(TestFiles::annotationElement("PT1S", "x")));
     m_annotations->openAnnotationFile(file, firstCustom);
-    QSignalSpy failed(m_annotations, &Annotations::loadAnnotationsFailed);
+    QSignalSpy failed(m_annotations.data(), &Annotations::loadAnnotationsFailed);
     QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
     m_annotations->openAnnotationFile(file, true);
     QCOMPARE(failed.count(), 1);
@@ -278,8 +301,8 @@ void AnnotationsTest::failuresAreSignalled() {
                   TestFiles::annotationFile(TestFiles::annotationElement("PT1S", "kept"))),
         true);
     const QStringList before = describe(*m_annotations);
-    QSignalSpy load(m_annotations, &Annotations::loadAnnotationsFailed);
-    QSignalSpy create(m_annotations, &Annotations::createAnnotationFileFailed);
+    QSignalSpy load(m_annotations.data(), &Annotations::loadAnnotationsFailed);
+    QSignalSpy create(m_annotations.data(), &Annotations::createAnnotationFileFailed);
     if (!log.isEmpty()) {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(log));
     }
@@ -301,14 +324,16 @@ void AnnotationsTest::failuresAreSignalled() {
 void AnnotationsTest::badIndexesChangeNothing() {
     createCustom(QStringLiteral("one.xml"));
     m_annotations->addAnnotation(1000, QStringLiteral("x"), 0);
-    QSignalSpy failed(m_annotations, &Annotations::addAnnotationFailed);
-    QSignalSpy changed(m_annotations, &Annotations::annotationsModelChanged);
+    QSignalSpy failed(m_annotations.data(), &Annotations::addAnnotationFailed);
+    const ListSignals changed(m_annotations->annotationsModel());
     QTest::ignoreMessage(QtCriticalMsg, "Index out of range! Index: 1 maxIndex: 1");
     m_annotations->addAnnotation(5000, QStringLiteral("y"), 1);
     QTest::ignoreMessage(QtCriticalMsg, "Index out of range! Index: -1 maxIndex: 1");
     m_annotations->closeAnnotationFile(-1);
     QTest::ignoreMessage(QtCriticalMsg, "index out of range");
     m_annotations->removeAnnotation(1);
+    QTest::ignoreMessage(QtCriticalMsg, "index out of range");
+    m_annotations->editAnnotation(-1, QStringLiteral("z"));
     QCOMPARE(failed.count(), 0);
     QCOMPARE(changed.count(), 0);
     QCOMPARE(describe(*m_annotations), QStringList{QStringLiteral("00:00:01 x")});
@@ -327,7 +352,7 @@ void AnnotationsTest::longEntriesAreSplit_data() {
 
 void AnnotationsTest::longEntriesAreSplit() {
     QFETCH(int, phraseMaxLength);
-    m_player->setPhraseMaxLength(phraseMaxLength);
+    m_annotations->setPhraseMaxLength(phraseMaxLength);
     if (phraseMaxLength < 2) {
         QTest::ignoreMessage(QtInfoMsg, "phraseMaxLength =  1000  skipping...");
     }
@@ -339,7 +364,7 @@ void AnnotationsTest::longEntriesAreSplit() {
     // Pieces of a long statement are never merged back.
     createCustom(QStringLiteral("c.xml"));
     m_annotations->addAnnotation(40000, QStringLiteral("later"), 0);
-    m_annotations->removeAnnotation(m_annotations->annotationsModel().size() - 1);
+    m_annotations->removeAnnotation(m_annotations->list().count() - 1);
     QTEST(describe(*m_annotations), "rows");
 }
 
@@ -352,8 +377,8 @@ void AnnotationsTest::annotationSplitsAndRejoinsAStatement() {
     QCOMPARE(describe(*m_annotations),
              (QStringList{QStringLiteral("00:00:02 [before]"), QStringLiteral("00:00:05 note"),
                           QStringLiteral("00:00:05 [at after]")}));
-    QCOMPARE(qobject_cast<Transcript*>(entryAt(*m_annotations, 0))->uuid(),
-             qobject_cast<Transcript*>(entryAt(*m_annotations, 2))->uuid());
+    QCOMPARE(entryAt(*m_annotations, 0)->statement()->uuid(),
+             entryAt(*m_annotations, 2)->statement()->uuid());
     m_annotations->removeAnnotation(1);
     QCOMPARE(describe(*m_annotations), QStringList{QStringLiteral("00:00:02 [before at after]")});
 }
@@ -374,7 +399,7 @@ void AnnotationsTest::annotationAfterAnotherStatementSplitsIt() {
 void AnnotationsTest::splitHonoursTheTimeShift() {
     // With a shift, phrases and annotations move alike: the cut stays at the
     // annotation's place among the phrases.
-    m_player->setPhraseMaxLength(10);
+    m_annotations->setPhraseMaxLength(10);
     m_annotations->timeDelta(100);
     m_annotations->openTranscriptFile(writeFile(
         QStringLiteral("t.xml"),
@@ -391,11 +416,66 @@ void AnnotationsTest::piecesFollowThePosition() {
         QStringLiteral("t.xml"), transcriptFile(statement("PT1S", {{"a", 1}, {"b", 5}}))));
     createCustom(QStringLiteral("c.xml"));
     m_annotations->addAnnotation(3000, QStringLiteral("note"), 0);
-    auto* piece = qobject_cast<Transcript*>(entryAt(*m_annotations, 2));
-    QVERIFY(piece);
-    Q_EMIT m_player->playbackPositionChanged(5500);
+    const Annotation* piece = entryAt(*m_annotations, 2);
+    QVERIFY(piece->statement());
+    m_annotations->setPlaybackPosition(5500);
     QCOMPARE(piece->text(), QStringLiteral("R:  <br><u><b>b</b></u> "));
-    QVERIFY(!qobject_cast<Transcript*>(entryAt(*m_annotations, 0))->highlighted());
+    QVERIFY(!entryAt(*m_annotations, 0)->statement()->highlighted());
+    QCOMPARE(m_annotations->list().spokenRow(), 2);
+}
+
+void AnnotationsTest::onlyTheRowsSpokenChangeWithThePosition() {
+    // Statements of 4 s every 10 s, with a phrase every second.
+    QByteArray statements;
+    for (int i = 0; i < 50; ++i) {
+        const int start = i * 10;
+        statements += statement(
+            "PT" + QByteArray::number(start) + "S",
+            {{"a", start}, {"b", start + 1}, {"c", start + 2}, {"d", start + 3}, {"e", start + 4}});
+    }
+    m_annotations->openTranscriptFile(
+        writeFile(QStringLiteral("t.xml"), transcriptFile(statements)));
+    AnnotationListModel* list = m_annotations->annotationsModel();
+    QSignalSpy changed(list, &QAbstractItemModel::dataChanged);
+    QSignalSpy spoken(list, &AnnotationListModel::spokenRowChanged);
+    // The rows signalled since the last call, each change once.
+    const auto rowsChanged = [&changed]() {
+        QList<int> rows;
+        for (const QList<QVariant>& change : qAsConst(changed)) {
+            for (int row = change.at(0).toModelIndex().row();
+                 row <= change.at(1).toModelIndex().row(); ++row) {
+                rows << row;
+            }
+            const QVector<int> roles = change.at(2).value<QVector<int>>();
+            if (!roles.contains(AnnotationListModel::HighlightedRole)) {
+                rows << -1;
+            }
+        }
+        changed.clear();
+        return rows;
+    };
+    m_annotations->setPlaybackPosition(101500);
+    QCOMPARE(rowsChanged(), QList<int>{10});
+    QCOMPARE(list->spokenRow(), 10);
+    QCOMPARE(entryAt(*m_annotations, 10)->text(),
+             QStringLiteral("R:  <br>a <u><b>b</b></u> c d e "));
+    QCOMPARE(list->data(list->index(10), AnnotationListModel::HighlightedRole), QVariant(true));
+    // The same phrase again changes nothing; the next one changes its row.
+    m_annotations->setPlaybackPosition(101900);
+    QCOMPARE(rowsChanged(), QList<int>{});
+    m_annotations->setPlaybackPosition(102000);
+    QCOMPARE(rowsChanged(), QList<int>{10});
+    // Between statements: the last one loses its highlight.
+    m_annotations->setPlaybackPosition(107000);
+    QCOMPARE(rowsChanged(), QList<int>{10});
+    QCOMPARE(list->spokenRow(), -1);
+    QCOMPARE(list->data(list->index(10), AnnotationListModel::HighlightedRole), QVariant(false));
+    // A jump there and back: the row left and the row reached.
+    m_annotations->setPlaybackPosition(401000);
+    m_annotations->setPlaybackPosition(5000);
+    QCOMPARE(rowsChanged(), (QList<int>{40, 0, 40}));
+    QCOMPARE(list->spokenRow(), 0);
+    QCOMPARE(spoken.count(), 4);
 }
 
 void AnnotationsTest::hidingMarksEntriesOfOneFile() {
@@ -403,9 +483,12 @@ void AnnotationsTest::hidingMarksEntriesOfOneFile() {
     createCustom(QStringLiteral("second.xml"));
     m_annotations->addAnnotation(1000, QStringLiteral("a"), 0);
     m_annotations->addAnnotation(2000, QStringLiteral("b"), 1);
+    // One call switches the filter and the file's entries.
     auto* filter = qobject_cast<Filter*>(m_annotations->filterNames().first());
-    filter->setHidden(true);
+    QSignalSpy changed(m_annotations->annotationsModel(), &QAbstractItemModel::dataChanged);
     m_annotations->setHidden(first, true);
+    QVERIFY(filter->hidden());
+    QCOMPARE(changed.count(), 1);
     QVERIFY(entryAt(*m_annotations, 0)->hidden());
     QVERIFY(!entryAt(*m_annotations, 1)->hidden());
     QVERIFY(m_annotations->isHiddenFile(0));
@@ -443,8 +526,8 @@ void AnnotationsTest::closingRemovesOnlyThatFile() {
              (QStringList{QStringLiteral("00:00:01 [a]"), QStringLiteral("00:00:03 splits"),
                           QStringLiteral("00:00:04 judge"), QStringLiteral("00:00:05 [b]"),
                           QStringLiteral("00:00:09 stays")}));
-    QSignalSpy filters(m_annotations, &Annotations::filterNamesChanged);
-    QSignalSpy customs(m_annotations, &Annotations::customAnnotationFilesModelChanged);
+    QSignalSpy filters(m_annotations.data(), &Annotations::filterNamesChanged);
+    QSignalSpy customs(m_annotations.data(), &Annotations::customAnnotationFilesModelChanged);
     m_annotations->closeAnnotationFile(0);
     QCOMPARE(filters.count(), 1);
     QCOMPARE(customs.count(), 1);
@@ -462,12 +545,13 @@ void AnnotationsTest::clearEmptiesAllButTheShift() {
     m_annotations->timeDelta(5);
     createCustom(QStringLiteral("c.xml"));
     m_annotations->addAnnotation(1000, QStringLiteral("x"), 0);
-    QSignalSpy model(m_annotations, &Annotations::annotationsModelChanged);
-    QSignalSpy filters(m_annotations, &Annotations::filterNamesChanged);
-    QSignalSpy customs(m_annotations, &Annotations::customAnnotationFilesModelChanged);
+    const ListSignals model(m_annotations->annotationsModel());
+    QSignalSpy filters(m_annotations.data(), &Annotations::filterNamesChanged);
+    QSignalSpy customs(m_annotations.data(), &Annotations::customAnnotationFilesModelChanged);
     m_annotations->clear();
     QCOMPARE(model.count() + filters.count() + customs.count(), 3);
-    QVERIFY(m_annotations->annotationsModel().isEmpty());
+    QCOMPARE(model.removed.count(), 1);
+    QCOMPARE(m_annotations->list().count(), 0);
     QVERIFY(m_annotations->filterNames().isEmpty());
     QVERIFY(m_annotations->customAnnotationFilesModel().isEmpty());
     m_annotations->openAnnotationFile(path(QStringLiteral("c.xml")), true);
@@ -483,13 +567,13 @@ void AnnotationsTest::notesSurviveAddEditRemoveCloseAndReopen() {
     for (int i = 0; i < texts.size(); ++i) {
         m_annotations->addAnnotation(qint64(i + 1) * 1000, texts[i], 0);
     }
-    entryAt(*m_annotations, 1)->editText(QStringLiteral("zmieniona <b>&amp;</b>\nnotatka"));
+    m_annotations->editAnnotation(1, QStringLiteral("zmieniona <b>&amp;</b>\nnotatka"));
     QCOMPARE(entryAt(*m_annotations, 1)->text(), QStringLiteral("zmieniona <b>&amp;</b>\nnotatka"));
     m_annotations->removeAnnotation(3);
     QStringList expected = describe(*m_annotations);
     QCOMPARE(expected.size(), 4);
     m_annotations->closeAnnotationFile(0);
-    QVERIFY(m_annotations->annotationsModel().isEmpty());
+    QCOMPARE(m_annotations->list().count(), 0);
     m_annotations->openAnnotationFile(file, true);
     QCOMPARE(describe(*m_annotations), expected);
     QCOMPARE(entryAt(*m_annotations, 3)->text(), QStringLiteral("koniec > CDATA"));
@@ -502,8 +586,76 @@ void AnnotationsTest::systemEntryLeavesItsFileAlone() {
     m_annotations->openAnnotationFile(file, false);
     QTest::ignoreMessage(QtDebugMsg, "Only custom annotation may be removed!");
     m_annotations->removeAnnotation(0);
-    QVERIFY(m_annotations->annotationsModel().isEmpty());
+    QCOMPARE(m_annotations->list().count(), 0);
     QCOMPARE(TestFiles::read(file), content);
+}
+
+void AnnotationsTest::editOfSystemEntryChangesNothing() {
+    const QByteArray content =
+        TestFiles::annotationFile(TestFiles::annotationElement("PT5S", "original"));
+    const QString file = writeFile(QStringLiteral("system.xml"), content);
+    m_annotations->openAnnotationFile(file, false);
+    const ListSignals changed(m_annotations->annotationsModel());
+    QTest::ignoreMessage(QtDebugMsg, "Only custom annotation may be edited!");
+    m_annotations->editAnnotation(0, QStringLiteral("changed"));
+    QCOMPARE(entryAt(*m_annotations, 0)->text(), QStringLiteral("original"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(TestFiles::read(file), content);
+
+    // A custom entry written with its own text does not touch the file
+    // either: the file would be unreadable for an edit.
+    const QString custom = writeFile(QStringLiteral("custom.xml"), content);
+    m_annotations->openAnnotationFile(custom, true);
+    QVERIFY(TestFiles::write(custom, "garbage"));
+    QSignalSpy failed(m_annotations.data(), &Annotations::saveFileFailed);
+    const ListSignals edited(m_annotations->annotationsModel());
+    m_annotations->editAnnotation(1, QStringLiteral("original"));
+    QCOMPARE(failed.count(), 0);
+    QCOMPARE(edited.count(), 0);
+}
+
+void AnnotationsTest::editFailuresAreReported_data() {
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("no file") << QString() << QByteArray() << "File is nullptr";
+    QTest::newRow("not openable") << "missing-dir/notes.xml" << QByteArray()
+                                  << "Unable to open file";
+    QTest::newRow("not well-formed")
+        << "broken.xml" << QByteArray("<ArrayOfAnnotation>") << "xml_parser_annotation_edit failed";
+}
+
+void AnnotationsTest::editFailuresAreReported() {
+    QFETCH(QString, fileName);
+    QFETCH(QByteArray, content);
+    QFETCH(QString, error);
+    QScopedPointer<QFile> file;
+    if (!fileName.isEmpty()) {
+        file.reset(new QFile(path(fileName)));
+        if (!content.isEmpty()) {
+            QVERIFY(TestFiles::write(file->fileName(), content));
+        }
+    }
+    // An entry whose file is gone or broken, as no file the manager opens
+    // can be: put in the list directly.
+    auto* entry = new Annotation;
+    entry->setCustom(true);
+    entry->setFile(file.data());
+    entry->setText(QStringLiteral("old"));
+    m_annotations->annotationsModel()->arrange({entry});
+    QSignalSpy failed(m_annotations.data(), &Annotations::saveFileFailed);
+    const ListSignals changed(m_annotations->annotationsModel());
+    if (!content.isEmpty()) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
+    }
+    QTest::ignoreMessage(QtCriticalMsg, error.toUtf8().constData());
+    m_annotations->editAnnotation(0, QStringLiteral("new]"));
+    QCOMPARE(failed.count(), 1);
+    QCOMPARE(failed.at(0).at(0).toString(), file ? file->fileName() : QString());
+    QCOMPARE(failed.at(0).at(1).toString(), error);
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(entry->text(), QStringLiteral("new"));
+    m_annotations->annotationsModel()->clear();
 }
 
 void AnnotationsTest::failedSavesKeepTheOldContent_data() {
@@ -527,22 +679,21 @@ void AnnotationsTest::failedSavesKeepTheOldContent() {
     QVERIFY(content.size() > 8000);
     const QString file = writeFile(QStringLiteral("full.xml"), content);
     m_annotations->openAnnotationFile(file, true);
-    QCOMPARE(m_annotations->annotationsModel().size(), 60);
+    QCOMPARE(m_annotations->list().count(), 60);
 
     // Exit codes: 0 reported as the operation reports failure, 1 not reported.
     const int result = withFileSizeLimit(4096, [&]() {
         if (operation == QLatin1String("add")) {
-            QSignalSpy failed(m_annotations, &Annotations::addAnnotationFailed);
+            QSignalSpy failed(m_annotations.data(), &Annotations::addAnnotationFailed);
             m_annotations->addAnnotation(100000, QStringLiteral("nowa"), 0);
             return failed.count() == 1 && failed.at(0).at(0).toString().isEmpty() &&
-                           m_annotations->annotationsModel().size() == 60
+                           m_annotations->list().count() == 60
                        ? 0
                        : 1;
         }
         if (operation == QLatin1String("edit")) {
-            Annotation* entry = entryAt(*m_annotations, 0);
-            QSignalSpy failed(entry, &Annotation::saveFileFailed);
-            entry->editText(QStringLiteral("zmieniona"));
+            QSignalSpy failed(m_annotations.data(), &Annotations::saveFileFailed);
+            m_annotations->editAnnotation(0, QStringLiteral("zmieniona"));
             return failed.count() == 1 && failed.at(0).at(1).toString() ==
                                               QLatin1String("xml_parser_annotation_edit failed")
                        ? 0
@@ -550,9 +701,9 @@ void AnnotationsTest::failedSavesKeepTheOldContent() {
         }
         if (operation == QLatin1String("remove")) {
             m_annotations->removeAnnotation(0);
-            return m_annotations->annotationsModel().size() == 60 ? 0 : 1;
+            return m_annotations->list().count() == 60 ? 0 : 1;
         }
-        QSignalSpy failed(m_annotations, &Annotations::createAnnotationFileFailed);
+        QSignalSpy failed(m_annotations.data(), &Annotations::createAnnotationFileFailed);
         // Larger than the limit is what the old file is, not the new one:
         // an empty document still fits, so the limit is made smaller.
         const rlimit tiny{64, 64};
@@ -567,5 +718,5 @@ void AnnotationsTest::failedSavesKeepTheOldContent() {
              QStringList{QStringLiteral("full.xml")});
 }
 
-VERADIN_ENGINE_TEST_MAIN(AnnotationsTest)
+QTEST_GUILESS_MAIN(AnnotationsTest)
 #include "AnnotationsTest.moc"

@@ -298,22 +298,6 @@ private Q_SLOTS:
         QVERIFY(!states.isEmpty());
     }
 
-    void timeTexts_data() {
-        QTest::addColumn<qlonglong>("ms");
-        QTest::addColumn<QString>("text");
-        QTest::newRow("unknown") << -1LL << "00:00:00";
-        QTest::newRow("zero") << 0LL << "00:00:00";
-        QTest::newRow("truncated") << 999LL << "00:00:00";
-        QTest::newRow("1h 2min 3s") << 3723000LL << "01:02:03";
-        QTest::newRow("past a day") << 100LL * 3600000 + 59999 << "100:00:59";
-    }
-    void timeTexts() {
-        QFETCH(qlonglong, ms);
-        QFETCH(QString, text);
-        Player player;
-        QCOMPARE(player.msToTimeString(ms), text);
-    }
-
     void sliderPositionTexts() {
         Player player;
         player.openFile(fixture("seek-theora-vorbis-30s.ogg"));

@@ -2,6 +2,8 @@
 // statement: highlight at positions, split in the middle and merge back.
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "FuzzInput.h"
 #include "transcripts/Details.h"
@@ -10,22 +12,20 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FuzzInput input(data, size);
-    QList<Transcript*> entries;
-    QList<Details*> details;
-    TranscriptReader::readTranscriptFile(input.device(), entries, details);
-    for (Transcript* entry : entries) {
-        const qint64 middle = entry->startTime() / 2 + entry->endTime() / 2;
-        entry->timeChanged(middle);
-        if (Transcript* piece = entry->split(middle, false)) {
-            piece->timeChanged(middle);
-            entry->mergeFrom(*piece);
-            delete piece;
+    std::vector<TranscriptReader::Entry> entries;
+    TranscriptReader::readTranscriptFile(input.device(), entries);
+    for (TranscriptReader::Entry& entry : entries) {
+        Transcript& statement = *entry.statement;
+        const qint64 middle = statement.startTime() / 2 + statement.endTime() / 2;
+        statement.setPosition(middle);
+        if (std::unique_ptr<Transcript> piece = statement.split(middle, false)) {
+            piece->setPosition(middle);
+            statement.mergeFrom(*piece);
         }
-        (void)entry->printedText();
-        (void)entry->plainText();
-        entry->timeChanged(entry->endTime() + 1);
+        (void)statement.text();
+        (void)statement.printedText();
+        (void)statement.plainText();
+        statement.setPosition(statement.endTime() + 1);
     }
-    qDeleteAll(entries);
-    qDeleteAll(details);
     return 0;
 }

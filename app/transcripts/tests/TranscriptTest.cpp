@@ -1,12 +1,12 @@
-// Transcript entries (text, highlight, split, merge, escaping) and the
+// Transcript statements (text, highlight, split, merge, escaping) and the
 // transcript reader on real files of both layouts.
-#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include "TestFiles.h"
+#include <algorithm>
+
+#include "tests/TestFiles.h"
 #include "transcripts/Details.h"
-#include "transcripts/IsoDuration.h"
 #include "transcripts/Transcript.h"
 #include "transcripts/TranscriptReader.h"
 
@@ -40,17 +40,15 @@ class TranscriptTest : public QObject {
 
 private:
     QTemporaryDir m_dir;
-    // Reads `content` as a transcript file; the entries and details are the
-    // caller's.
-    bool readContent(const QByteArray& content, QList<Transcript*>& entries,
-                     QList<Details*>& details) {
+    // Reads `content` as a transcript file.
+    bool readContent(const QByteArray& content, std::vector<TranscriptReader::Entry>& entries) {
         const QString path = m_dir.filePath(QStringLiteral("transcript.xml"));
         if (!TestFiles::write(path, content)) {
             return false;
         }
         QFile file(path);
         return file.open(QIODevice::ReadOnly) &&
-               TranscriptReader::readTranscriptFile(file, entries, details);
+               TranscriptReader::readTranscriptFile(file, entries);
     }
 
 private Q_SLOTS:
@@ -62,8 +60,6 @@ private Q_SLOTS:
     void splitRefusals();
     void phrasesKeepTimeOrder();
     void fileTextsAreEscaped();
-    void isoDurations_data();
-    void isoDurations();
     void labels_data();
     void labels();
     void newLayoutWithDetails();
@@ -75,7 +71,6 @@ private Q_SLOTS:
 
 void TranscriptTest::exampleTextAndRange() {
     Transcript entry;
-    QCOMPARE(entry.type(), Annotation::TYPE_TRANSCRIPT);
     fillExample(entry);
     QCOMPARE(entry.text(), kPlain);
     QCOMPARE(entry.startTime(), qint64(1000));
@@ -100,7 +95,7 @@ void TranscriptTest::highlightFollowsPosition() {
     Transcript entry;
     fillExample(entry);
     for (const qlonglong position : positions) {
-        entry.timeChanged(position);
+        entry.setPosition(position);
     }
     QTEST(entry.text(), "text");
     QTEST(entry.highlighted(), "highlighted");
@@ -109,27 +104,26 @@ void TranscriptTest::highlightFollowsPosition() {
 void TranscriptTest::splitAndMerge() {
     Transcript entry;
     fillExample(entry);
-    QScopedPointer<Transcript> piece(entry.split(1500, true));
+    const std::unique_ptr<Transcript> piece = entry.split(1500, true);
     QVERIFY(piece);
     QCOMPARE(phraseTexts(entry), QStringList{QStringLiteral("P1")});
     QCOMPARE(entry.startTime(), qint64(1000));
     QCOMPARE(entry.endTime(), qint64(3000));
     QCOMPARE(entry.text(), QStringLiteral("R: N S<br>P1 "));
     QCOMPARE(phraseTexts(*piece), QStringList{QStringLiteral("P2")});
-    QCOMPARE(piece->rawTime(), qint64(1800));
     QCOMPARE(piece->startTime(), qint64(1800));
     QCOMPARE(piece->endTime(), qint64(3800));
     QCOMPARE(piece->role(), QStringLiteral("R"));
     QVERIFY(piece->uuid() != entry.uuid());
 
-    QScopedPointer<Transcript> samePiece(entry.split(500, false));
+    const std::unique_ptr<Transcript> samePiece = entry.split(500, false);
     QVERIFY(!samePiece);
     entry.mergeFrom(*piece);
     QCOMPARE(phraseTexts(entry), (QStringList{QStringLiteral("P1"), QStringLiteral("P2")}));
     QCOMPARE(entry.endTime(), qint64(3800));
     QCOMPARE(entry.text(), kPlain);
 
-    QScopedPointer<Transcript> shared(entry.split(1800, false));
+    const std::unique_ptr<Transcript> shared = entry.split(1800, false);
     QVERIFY(shared);
     QCOMPARE(shared->uuid(), entry.uuid());
 }
@@ -178,7 +172,7 @@ void TranscriptTest::fileTextsAreEscaped() {
         "&lt;b&gt;Nowak&lt;/b&gt;<br>&lt;img src=&quot;file:///etc/passwd&quot;&gt; ");
     QCOMPARE(entry.text(), escaped + QStringLiteral("&lt;span style=&quot;font-size:90pt&quot;"
                                                     "&gt;x&lt;/span&gt; "));
-    entry.timeChanged(2500);
+    entry.setPosition(2500);
     QCOMPARE(entry.text(),
              escaped + QStringLiteral("<u><b>&lt;span style=&quot;font-size:90pt&quot;"
                                       "&gt;x&lt;/span&gt;</b></u> "));
@@ -187,26 +181,6 @@ void TranscriptTest::fileTextsAreEscaped() {
              QStringLiteral("<a href=\"http://x\">Sędzia</a>: Jan & syn <b>Nowak</b><br>"
                             "<img src=\"file:///etc/passwd\"> <u><b><span "
                             "style=\"font-size:90pt\">x</span></b></u> "));
-}
-
-void TranscriptTest::isoDurations_data() {
-    QTest::addColumn<QString>("text");
-    QTest::addColumn<double>("seconds");
-    QTest::newRow("hours and minutes") << "PT1H30M" << 5400.0;
-    QTest::newRow("decimal comma") << "PT1,5S" << 1.5;
-    QTest::newRow("day and hours") << "P1DT2H" << 93600.0;
-    QTest::newRow("year") << "P1Y" << 31556952.0;
-    QTest::newRow("month") << "P1M" << 2629746.0;
-    QTest::newRow("minute") << "PT1M" << 60.0;
-    QTest::newRow("T alone") << "PT" << 0.0;
-    QTest::newRow("two decimal points") << "PT1.2.3S" << 0.0;
-    QTest::newRow("no duration") << "12:00" << 0.0;
-    QTest::newRow("empty") << "" << 0.0;
-}
-
-void TranscriptTest::isoDurations() {
-    QFETCH(QString, text);
-    QTEST(IsoDuration::parse(text), "seconds");
 }
 
 void TranscriptTest::labels_data() {
@@ -248,24 +222,20 @@ void TranscriptTest::labels_data() {
 void TranscriptTest::labels() {
     QFETCH(QString, attribute);
     QFETCH(QString, code);
-    QList<Transcript*> entries;
-    QList<Details*> details;
+    std::vector<TranscriptReader::Entry> entries;
     QTest::ignoreMessage(QtWarningMsg,
                          "timespan_to_ms parser error: strings doesn't start with 'PT'");
     QVERIFY(readContent("<ArrayOfAnnotation " + attribute.toUtf8() + "=\"" + code.toUtf8() + "\"/>",
-                        entries, details));
-    QCOMPARE(details.size(), 1);
+                        entries));
+    QCOMPARE(entries.size(), size_t(1));
     const char* property = attribute == QLatin1String("RecordingType")       ? "recordingType"
                            : attribute == QLatin1String("TranscriptionMode") ? "transcriptionMode"
                                                                              : "transcriptionType";
-    QTEST(details.first()->property(property).toString(), "label");
-    qDeleteAll(entries);
-    qDeleteAll(details);
+    QTEST(entries.front().details->property(property).toString(), "label");
 }
 
 void TranscriptTest::newLayoutWithDetails() {
-    QList<Transcript*> entries;
-    QList<Details*> details;
+    std::vector<TranscriptReader::Entry> entries;
     QVERIFY(readContent(
         "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n"
         "<ArrayOfAnnotation From=\"PT1H30M\" To=\"PT2H\" RequestDate=\"2026-03-01T10:15:00\" "
@@ -280,12 +250,12 @@ void TranscriptTest::newLayoutWithDetails() {
         "</Transcript>"
         "<Transcript Time=\"PT9S\"><Phrase Time=\"PT9S\">ignored</Phrase></Transcript>"
         "</ArrayOfAnnotation>",
-        entries, details));
-    QCOMPARE(entries.size(), 1);
-    QCOMPARE(details.size(), 1);
-    const Transcript& entry = *entries.first();
-    QCOMPARE(entry.rawTime(), qint64(5000));
-    QCOMPARE(entry.timeText(), QStringLiteral("PT5S"));
+        entries));
+    QCOMPARE(entries.size(), size_t(1));
+    QVERIFY(entries.front().details);
+    const Transcript& entry = *entries.front().statement;
+    QCOMPARE(entries.front().time, qint64(5000));
+    QCOMPARE(entries.front().timeText, QStringLiteral("PT5S"));
     QCOMPARE(entry.role(), QStringLiteral("Przewodniczący"));
     QCOMPARE(entry.function(), QStringLiteral("sędzia"));
     QCOMPARE(entry.personName(), QStringLiteral("Anna"));
@@ -293,8 +263,7 @@ void TranscriptTest::newLayoutWithDetails() {
     QCOMPARE(phraseTexts(entry),
              (QStringList{QStringLiteral("Pierwsza"), QStringLiteral("druga \n fraza")}));
     QCOMPARE(entry.startTime(), qint64(5500));
-    QVERIFY(entry.file() != nullptr);
-    const Details& d = *details.first();
+    const Details& d = *entries.front().details;
     QCOMPARE(d.from(), 5400.0);
     QCOMPARE(d.to(), 7200.0);
     QCOMPARE(d.requestDate(), QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
@@ -305,8 +274,6 @@ void TranscriptTest::newLayoutWithDetails() {
     QCOMPARE(d.quality(), QStringLiteral("dobra"));
     QCOMPARE(d.source(), QStringLiteral("ARM"));
     QCOMPARE(d.requestByVns(), QStringLiteral("VNS/1"));
-    qDeleteAll(entries);
-    qDeleteAll(details);
 }
 
 void TranscriptTest::oldLayout() {
@@ -317,29 +284,26 @@ void TranscriptTest::oldLayout() {
                    "</Phrase></Transcript>";
     }
     content += "</Part></Hearing>";
-    QList<Transcript*> entries;
-    QList<Details*> details;
-    QVERIFY(readContent(content, entries, details));
-    QCOMPARE(entries.size(), 40);
-    QCOMPARE(details.size(), 40);
-    QCOMPARE(details.count(nullptr), 40);
-    QCOMPARE(entries.last()->rawTime(), qint64(39000));
-    QCOMPARE(phraseTexts(*entries.last()), QStringList{QStringLiteral("p39")});
-    qDeleteAll(entries);
+    std::vector<TranscriptReader::Entry> entries;
+    QVERIFY(readContent(content, entries));
+    QCOMPARE(entries.size(), size_t(40));
+    QVERIFY(
+        std::none_of(entries.cbegin(), entries.cend(), [](const TranscriptReader::Entry& entry) {
+            return entry.details != nullptr;
+        }));
+    QCOMPARE(entries.back().time, qint64(39000));
+    QCOMPARE(phraseTexts(*entries.back().statement), QStringList{QStringLiteral("p39")});
 }
 
 void TranscriptTest::arrayWithoutTranscript() {
-    QList<Transcript*> entries;
-    QList<Details*> details;
+    std::vector<TranscriptReader::Entry> entries;
     QTest::ignoreMessage(QtWarningMsg,
                          "timespan_to_ms parser error: strings doesn't start with 'PT'");
-    QVERIFY(readContent("<ArrayOfAnnotation Quality=\"q\"/>", entries, details));
-    QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries.first()->rawTime(), qint64(0));
-    QVERIFY(entries.first()->phrases().isEmpty());
-    QCOMPARE(details.first()->quality(), QStringLiteral("q"));
-    qDeleteAll(entries);
-    qDeleteAll(details);
+    QVERIFY(readContent("<ArrayOfAnnotation Quality=\"q\"/>", entries));
+    QCOMPARE(entries.size(), size_t(1));
+    QCOMPARE(entries.front().time, qint64(0));
+    QVERIFY(entries.front().statement->phrases().isEmpty());
+    QCOMPARE(entries.front().details->quality(), QStringLiteral("q"));
 }
 
 void TranscriptTest::unreadableContent_data() {
@@ -356,11 +320,9 @@ void TranscriptTest::unreadableContent() {
     if (!read) {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
     }
-    QList<Transcript*> entries;
-    QList<Details*> details;
-    QCOMPARE(readContent(content, entries, details), read);
-    QCOMPARE(entries.size(), 0);
-    QCOMPARE(details.size(), 0);
+    std::vector<TranscriptReader::Entry> entries;
+    QCOMPARE(readContent(content, entries), read);
+    QCOMPARE(entries.size(), size_t(0));
 }
 
 QTEST_GUILESS_MAIN(TranscriptTest)

@@ -83,6 +83,8 @@ TEST(Notes, ListsTheHearingInTimeOrder) {
     const CommandResult result =
         runCli({"notes", h.recording, "--open", h.mine, "--transcript", h.transcript});
     ASSERT_EQ(result.status, 0) << result.err;
+    // Without the engine or a sound device, nothing to say when all is well.
+    EXPECT_EQ(result.err, "");
     const std::string clerk = h.dir + "/sala-clerk.xml";
     const std::string judge = h.dir + "/sala-judge.xml";
     // The statement is split by the user's note inside it.

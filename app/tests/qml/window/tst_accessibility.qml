@@ -24,7 +24,7 @@ WindowTestCase {
         player.createAnnotationFile(fileUrl(support.tempPath("dostepnosc.xml")))
         tryCompare(named("customFileBox"), "count", 1)
         player.addAnnotation(1000, "notatka", 0)
-        tryCompare(player.annotations.annotationsModel, "length", 1)
+        tryCompare(player.annotations.annotationsModel, "count", 1)
         checkNamed("window")
 
         var dialogs = [named("settingsDialog"), named("mixerDialog"), named("addDialog"), named("editDialog"),

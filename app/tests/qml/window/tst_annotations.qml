@@ -19,16 +19,18 @@ WindowTestCase {
     }
 
     function entryTexts() {
-        return player.annotations.annotationsModel.map(function (entry) {
-            return entry.text
-        })
+        var entries = player.annotations.annotationsModel
+        var texts = []
+        for (var i = 0; i < entries.count; ++i)
+            texts.push(entries.get(i).text)
+        return texts
     }
 
     function rowOf(text) {
         var list = annotationList()
         var entries = player.annotations.annotationsModel
-        for (var i = 0; i < entries.length; ++i) {
-            if (entries[i].text === text) {
+        for (var i = 0; i < entries.count; ++i) {
+            if (entries.get(i).text === text) {
                 list.positionViewAtIndex(i, ListView.Contain)
                 waitForRendering(list)
                 return list.itemAtIndex(i)
@@ -94,7 +96,7 @@ WindowTestCase {
         mouseClick(findChild(dialog, "acceptButton"))
         tryCompare(dialog, "visible", false)
         compare(entryTexts(), ["ab"])
-        compare(player.annotations.annotationsModel[0].timeString, "00:01:05.000")
+        compare(player.annotations.annotationsModel.get(0).timeString, "00:01:05.000")
         verify(support.readFile(path).indexOf('Time="PT1M5S"') >= 0)
     }
 
@@ -102,7 +104,6 @@ WindowTestCase {
         createWindow()
         play("speex-courtroom-13ch.ogg")
         var path = openNotes("ukryte.xml", [])
-        player.annotations.filterNames[0].hidden = true
         player.annotations.setHidden(path, true)
         mouseClick(findChild(named("annotationPanel"), "addButton"))
         tryCompare(named("addDialog"), "opened", true)
@@ -190,6 +191,22 @@ WindowTestCase {
         var shown = list.itemAtIndex(added)
         verify(shown !== null)
         verify(shown.y >= list.contentY && shown.y + shown.height <= list.contentY + list.height + 1)
+    }
+
+    function test_tabWalksTheRowsInListOrderAfterAnInsertion() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        openNotes("pozniej.xml", [{ time: "PT50S", text: "później" }])
+        waitForRendering(annotationList())
+        // Made after the row below it, the new row still comes first.
+        openNotes("wczesniej.xml", [{ time: "PT1S", text: "wcześniej" }])
+        compare(entryTexts(), ["wcześniej", "później"])
+        var first = findChild(rowOf("wcześniej"), "editButton")
+        var second = findChild(rowOf("później"), "editButton")
+        first.forceActiveFocus(Qt.TabFocusReason)
+        var jump = first.nextItemInFocusChain(true)
+        compare(jump.objectName, "jumpButton")
+        compare(jump.nextItemInFocusChain(true), second)
     }
 
     function test_filterDialogDetails() {

@@ -21,8 +21,12 @@ WindowTestCase {
     function openNotesAt(seconds) {
         var path = writeNotes("przesuniecie.xml", [{ time: "PT" + seconds + "S", text: "wpis" }])
         player.openAnnotationFile(fileUrl(path))
-        tryCompare(player.annotations.annotationsModel, "length", 1)
-        return player.annotations.annotationsModel[0]
+        tryCompare(player.annotations.annotationsModel, "count", 1)
+    }
+
+    // The first row of the list as it is now.
+    function firstEntry() {
+        return player.annotations.annotationsModel.get(0)
     }
 
     function test_cancelRestoresTheFontSize() {
@@ -43,8 +47,8 @@ WindowTestCase {
     function test_defaultsThenAcceptClearTheShift() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
-        var entry = openNotesAt(10)
-        compare(entry.timeValue, 10000)
+        openNotesAt(10)
+        compare(firstEntry().timeValue, 10000)
 
         var dialog = openSettings()
         var shift = findChild(dialog, "timeDeltaBox")
@@ -52,8 +56,8 @@ WindowTestCase {
         shift.valueModified()
         mouseClick(findChild(dialog, "acceptButton"))
         tryCompare(dialog, "visible", false)
-        compare(entry.timeValue, 13000)
-        compare(entry.timeString, "00:00:13.000")
+        compare(firstEntry().timeValue, 13000)
+        compare(firstEntry().timeString, "00:00:13.000")
 
         openSettings()
         findChild(dialog, "fontSizeBox").increase()
@@ -64,7 +68,7 @@ WindowTestCase {
         verify(dialog.visible)
         mouseClick(findChild(dialog, "acceptButton"))
         tryCompare(dialog, "visible", false)
-        compare(entry.timeValue, 10000)
+        compare(firstEntry().timeValue, 10000)
     }
 
     function test_fontSizeOutlivesTheWindowAndTheShiftDoesNot() {

@@ -45,7 +45,7 @@ WindowTestCase {
         player.createAnnotationFile(fileUrl(support.tempPath("klawiatura.xml")))
         tryCompare(named("customFileBox"), "count", 1)
         player.addAnnotation(1000, "pierwsza", 0)
-        tryCompare(player.annotations.annotationsModel, "length", 1)
+        tryCompare(player.annotations.annotationsModel, "count", 1)
         waitForRendering(window.contentItem)
     }
 
@@ -133,7 +133,7 @@ WindowTestCase {
         compare(add.text, "a\nb")
         typeKey(Qt.Key_Return, Qt.ControlModifier)
         tryCompare(add, "visible", false)
-        tryCompare(player.annotations.annotationsModel, "length", 2)
+        tryCompare(player.annotations.annotationsModel, "count", 2)
 
         // Esc drops what was typed.
         typeKey(Qt.Key_N, Qt.ControlModifier)
@@ -142,12 +142,16 @@ WindowTestCase {
         typeKey(Qt.Key_Escape)
         tryCompare(add, "visible", false)
         wait(100)
-        compare(player.annotations.annotationsModel.length, 2)
+        compare(player.annotations.annotationsModel.count, 2)
 
         // The first note's edit button, then Enter's twin from the text area.
         var edit = named("editDialog")
         var texts = function () {
-            return player.annotations.annotationsModel.map(function (entry) { return entry.text })
+            var entries = player.annotations.annotationsModel
+            var result = []
+            for (var i = 0; i < entries.count; ++i)
+                result.push(entries.get(i).text)
+            return result
         }
         tabTo("editButton")
         typeKey(Qt.Key_Space)
@@ -181,7 +185,7 @@ WindowTestCase {
         tryCompare(edit.confirmation, "opened", true)
         typeKey(Qt.Key_Return)
         tryCompare(edit, "visible", false)
-        tryCompare(player.annotations.annotationsModel, "length", 1)
+        tryCompare(player.annotations.annotationsModel, "count", 1)
     }
 
     function test_settingsTakeATypedValueOnEnter() {

@@ -23,7 +23,7 @@ WindowTestCase {
             '<?xml version="1.0" encoding="utf-8"?>\n<Zapis><Transcript Time="PT5S"><Role>Sędzia</Role>'
             + '<Person><Name>Anna</Name><Surname>Żak</Surname></Person>'
             + '<Phrase Time="PT5S">Otwieram rozprawę.</Phrase></Transcript></Zapis>\n')))
-        tryCompare(player.annotations.annotationsModel, "length", 73)
+        tryCompare(player.annotations.annotationsModel, "count", 73)
 
         var pdf = support.keptPath("lista.pdf")
         player.printAnnotations(fileUrl(pdf))

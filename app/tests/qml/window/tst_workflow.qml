@@ -177,7 +177,7 @@ WindowTestCase {
             { time: "PT10S", text: "Sąd ogłasza przerwę" },
             { time: "PT20S", text: "świadek" },
             { time: "PT30S", text: "SAD <b>pieczęć</b>" }])))
-        tryCompare(player.annotations.annotationsModel, "length", 3)
+        tryCompare(player.annotations.annotationsModel, "count", 3)
         typeKey(Qt.Key_F, Qt.ControlModifier)
         var keys = [Qt.Key_S, Qt.Key_A, Qt.Key_D]
         keys.forEach(function (key) { typeKey(key) })
@@ -263,7 +263,7 @@ WindowTestCase {
         verify(named("dropArea").openDroppedFile(fileUrl(support.fixture("speex-courtroom-13ch.ogg"))))
         tryCompare(player, "playbackState", Veradin.Player.STATE_PLAYING)
         verify(named("dropArea").openDroppedFile(notes))
-        tryCompare(player.annotations.annotationsModel, "length", 1)
+        tryCompare(player.annotations.annotationsModel, "count", 1)
         verify(!named("dropArea").openDroppedFile(fileUrl(support.writeFile("inne.txt", "tekst"))))
         verify(findChild(window, "dropArea") !== null)
     }
