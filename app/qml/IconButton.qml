@@ -22,6 +22,9 @@ Button {
     topInset: 0
     bottomInset: 0
     padding: text === "" ? 0 : 8
+    // Enter presses the button chosen with Tab; Space plays and pauses.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     contentItem: Item {
         implicitWidth: content.implicitWidth

@@ -10,6 +10,9 @@ Button {
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
+    // Enter opens the menu chosen with Tab; Space plays and pauses.
+    Keys.onReturnPressed: clicked()
+    Keys.onEnterPressed: clicked()
 
     background: Rectangle {
         color: control.hovered || control.down ? theme.menuBackgroundSelected : theme.menuBackground

@@ -13,6 +13,7 @@ ColumnLayout {
     readonly property alias playPauseButton: playPauseButton
     readonly property alias volume: volume
     readonly property bool playing: player.playbackState === Veradin.Player.STATE_PLAYING
+    readonly property bool recordingOpen: player.playbackState !== Veradin.Player.STATE_CLOSED
 
     signal openRecordingRequested
     signal mixerRequested
@@ -41,7 +42,16 @@ ColumnLayout {
                 if (pressed)
                     heldValue = value
                 else
-                    root.player.seek(Math.round(heldValue))
+                    root.player.moveTo(Math.round(heldValue))
+            }
+            enabled: root.recordingOpen
+
+            // The A-B loop: its stretch over the groove, or its start alone.
+            LoopMarks {
+                objectName: "loopMarks"
+                slider: positionSlider
+                loopStart: root.player.loopStart
+                loopEnd: root.player.loopEnd
             }
 
             // The player's updates wait while the handle is held.
@@ -86,6 +96,7 @@ ColumnLayout {
             RowLayout {
                 IconButton {
                     objectName: "rewindButton"
+                    enabled: root.recordingOpen
                     iconName: "fast_rewind"
                     toolTipText: "Przewiń w tył"
                     onClicked: root.player.rewind()
@@ -93,6 +104,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "stopButton"
+                    enabled: root.recordingOpen
                     iconName: "stop"
                     toolTipText: "Zatrzymaj nagranie"
                     onClicked: root.player.stop()
@@ -101,6 +113,7 @@ ColumnLayout {
                 IconButton {
                     id: playPauseButton
                     objectName: "playPauseButton"
+                    enabled: root.recordingOpen
                     iconName: root.playing ? "pause" : "play_arrow"
                     toolTipText: root.playing ? "Pauza" : "Wznów nagranie"
                     onClicked: root.playing ? root.player.pause() : root.player.play()
@@ -108,6 +121,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "forwardButton"
+                    enabled: root.recordingOpen
                     iconName: "fast_forward"
                     toolTipText: "Przewiń do przodu"
                     onClicked: root.player.ffw()
@@ -122,7 +136,11 @@ ColumnLayout {
                     Accessible.description: "Wybierz szybkość odtwarzania"
                     model: ["x0.5", "x1", "x2"]
                     currentIndex: root.player.playbackSpeed
-                    enabled: root.playing
+                    // Chosen while paused, the speed applies when playing resumes.
+                    enabled: root.recordingOpen
+                    // A click leaves the keys to the window: Space must pause,
+                    // not open the list again.
+                    focusPolicy: Qt.TabFocus
                     onActivated: {
                         root.player.setSpeed(index)
                         // Show the speed the engine reports, not the pick.
@@ -156,6 +174,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "mixerButton"
+                    enabled: root.recordingOpen
                     iconName: "tune"
                     toolTipText: "Otwórz mikser głośności"
                     onClicked: root.mixerRequested()
