@@ -11,8 +11,8 @@ Button {
     topInset: 0
     bottomInset: 0
     // Enter opens the menu chosen with Tab; Space plays and pauses.
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
+    Keys.onReturnPressed: visualFocus ? clicked() : (event.accepted = false)
+    Keys.onEnterPressed: visualFocus ? clicked() : (event.accepted = false)
 
     background: Rectangle {
         color: control.hovered || control.down ? theme.menuBackgroundSelected : theme.menuBackground

@@ -37,7 +37,11 @@ ColumnLayout {
             Accessible.description: "Przesuń, aby przeskoczyć w nagraniu"
             from: root.player.playbackStart
             to: root.player.playbackDuration
-            onMoved: heldValue = value
+            // A press sets the value where it lands, a drag moves it.
+            onValueChanged: {
+                if (pressed)
+                    heldValue = value
+            }
             onPressedChanged: {
                 if (pressed)
                     heldValue = value
@@ -130,7 +134,9 @@ ColumnLayout {
                 ComboBox {
                     id: speedBox
                     objectName: "speedBox"
-                    Layout.preferredWidth: 85
+                    // Room for the widest entry at any font size.
+                    Layout.preferredWidth: Math.max(85, implicitWidth - speedMetrics.advanceWidth(displayText)
+                                                    + speedMetrics.advanceWidth("x0.5"))
                     hoverEnabled: true
                     Accessible.name: "Szybkość odtwarzania"
                     Accessible.description: "Wybierz szybkość odtwarzania"
@@ -141,12 +147,20 @@ ColumnLayout {
                     // A click leaves the keys to the window: Space must pause,
                     // not open the list again.
                     focusPolicy: Qt.TabFocus
+                    // Space is the window's play/pause, never this list's.
+                    Keys.onPressed: event.accepted = event.key === Qt.Key_Space
+                    Keys.onReleased: event.accepted = event.key === Qt.Key_Space
                     onActivated: {
                         root.player.setSpeed(index)
                         // Show the speed the engine reports, not the pick.
                         currentIndex = Qt.binding(function () {
                             return root.player.playbackSpeed
                         })
+                    }
+
+                    FontMetrics {
+                        id: speedMetrics
+                        font: speedBox.font
                     }
 
                     ToolTip {

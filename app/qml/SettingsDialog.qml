@@ -30,6 +30,8 @@ ModalDialog {
     closePolicy: Popup.NoAutoClose
     defaultButton: acceptButton
     width: Math.min(implicitWidth, parent.width - 10)
+    // The shortcut list gives way when the window is low.
+    height: Math.min(implicitHeight, parent.height - 10)
 
     onAboutToShow: {
         savedFontSize = fontSize
@@ -74,7 +76,7 @@ ModalDialog {
     }
 
     ColumnLayout {
-        width: parent.width
+        anchors.fill: parent
         spacing: 20
 
         Label {
@@ -186,6 +188,7 @@ ModalDialog {
             id: shortcutEditor
             objectName: "shortcutEditor"
             Layout.fillWidth: true
+            Layout.fillHeight: true
             keys: root.keys
         }
 

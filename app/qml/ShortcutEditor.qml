@@ -40,8 +40,10 @@ ColumnLayout {
         id: list
         objectName: "shortcutList"
         Layout.fillWidth: true
+        Layout.fillHeight: true
         Layout.preferredWidth: 520
-        Layout.preferredHeight: Math.min(contentHeight, 220)
+        Layout.preferredHeight: 220
+        Layout.minimumHeight: 60
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: root.keys.actions

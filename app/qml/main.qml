@@ -79,7 +79,13 @@ ApplicationWindow {
         property bool maximized: false
     }
 
+    // Set once the window has taken its remembered place: the changes made
+    // while it is built are not the user's.
+    property bool placed: false
+
     function keepGeometry() {
+        if (!placed)
+            return
         geometry.maximized = visibility === Window.Maximized
         if (visibility === Window.Windowed) {
             geometry.x = x
@@ -107,6 +113,7 @@ ApplicationWindow {
             x = (Screen.width - width) / 2
             y = (Screen.height - height) / 2
         }
+        placed = true
     }
     onXChanged: keepGeometry()
     onYChanged: keepGeometry()
@@ -344,6 +351,7 @@ ApplicationWindow {
 
     FileDialogs {
         id: fileDialogs
+        objectName: "fileDialogs"
         player: player
     }
 }
