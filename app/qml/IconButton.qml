@@ -37,7 +37,8 @@ Button {
     }
 
     contentItem: Item {
-        implicitWidth: content.implicitWidth
+        // The whole text's width, whatever room the label is given.
+        implicitWidth: glyph.implicitWidth + (control.text !== "" ? content.spacing + label.implicitWidth : 0)
         implicitHeight: content.implicitHeight
 
         Row {

@@ -68,6 +68,9 @@ ColumnLayout {
 
             ToolTip {
                 parent: positionSlider.handle
+                // Shown at once under the pointer: a press must reach the
+                // slider, not close the tooltip.
+                closePolicy: Popup.NoAutoClose
                 visible: positionSlider.hovered
                 text: root.player.doubleToTimeString(positionSlider.position)
             }

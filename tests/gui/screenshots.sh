@@ -125,11 +125,6 @@ shot 16-mixer-solo
 click 842 148                                # "Solo" again: every channel heard
 xdotool key Escape
 sleep 0.6
-click 23 20                                  # "Plik"
-click 60 62                                  # "Otwórz nagranie"
-choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
-shot 12-failure-dialog
-click 498 379                                # "Zamknij"
 click 435 670                                # play
 sleep 1
 xdotool key l                                # the loop's start
@@ -149,12 +144,17 @@ shot 20-go-to
 xdotool key Return
 click 100 20                                 # "Ustawienia"
 sleep 0.6
-xdotool key Tab Tab Tab Tab Tab Tab Tab Tab Return  # the first key of the editor
+click 675 434                                # the key of "Odtwarzanie / pauza"
 shot 21-shortcuts-editor
 xdotool key ctrl+g                           # refused: "Przejdź do czasu" has it
 shot 22-shortcut-refused
 xdotool key Escape                           # Esc: "Anuluj"
 sleep 0.6
+click 23 20                                  # "Plik"
+click 60 62                                  # "Otwórz nagranie"
+choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
+shot 12-failure-dialog
+click 498 379                                # "Zamknij"
 click 23 20                                  # "Plik"
 click 60 182                                 # "Wyjście"
 shot 13-quit-dialog

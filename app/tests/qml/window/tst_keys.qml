@@ -12,6 +12,14 @@ WindowTestCase {
         wait(150)
     }
 
+    // The settings' key button of an action, scrolled into the list's view.
+    function keyButton(id) {
+        var index = named("shortcutKeys").actions.map(function (action) { return action.id }).indexOf(id)
+        named("shortcutList").positionViewAtIndex(index, ListView.Contain)
+        waitForRendering(named("shortcutList"))
+        return named("key_" + id)
+    }
+
     function test_replayLoopGoToAndEntries() {
         createWindow()
         var notes = writeNotes("wpisy.xml", [{ time: "PT30S", text: "trzydzieści" },
@@ -138,7 +146,7 @@ WindowTestCase {
         var settings = named("settingsDialog")
         settings.open()
         tryCompare(settings, "opened", true)
-        var replayKey = named("key_replay")
+        var replayKey = keyButton("replay")
         compare(replayKey.text, "R")
         mouseClick(replayKey)
         compare(replayKey.text, "Naciśnij klawisz…")
@@ -147,13 +155,13 @@ WindowTestCase {
         compare(replayKey.text, "R")
         mouseClick(replayKey)
         typeKey(Qt.Key_F9)
-        compare(replayKey.text, "F9")
+        compare(keyButton("replay").text, "F9")
         compare(named("shortcutProblem").text, "")
         // Esc while waiting keeps the key and the dialog.
-        mouseClick(named("key_playPause"))
+        mouseClick(keyButton("playPause"))
         typeKey(Qt.Key_Escape)
         verify(settings.visible)
-        compare(named("key_playPause").text, "Spacja")
+        compare(keyButton("playPause").text, "Spacja")
         mouseClick(findChild(settings, "acceptButton"))
         tryCompare(settings, "visible", false)
 
@@ -176,7 +184,7 @@ WindowTestCase {
         settings.open()
         tryCompare(settings, "opened", true)
         mouseClick(named("defaultKeysButton"))
-        compare(named("key_replay").text, "R")
+        compare(keyButton("replay").text, "R")
         mouseClick(findChild(settings, "cancelButton"))
         tryCompare(settings, "visible", false)
         compare(named("shortcutKeys").sequence("replay"), "F9")

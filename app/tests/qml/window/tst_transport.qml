@@ -115,7 +115,6 @@ WindowTestCase {
         tryCompare(player, "playbackPosition", at + 10000)
         var slider = named("positionSlider")
         mouseClick(slider, slider.width / 2, slider.height / 2)
-        console.log("slider after click", slider.value, slider.pressed, slider.heldValue, slider.from, slider.to, slider.enabled)
         tryVerify(function () { return Math.abs(player.playbackPosition - 300000) < 5000 },
                   5000, "at " + player.playbackPosition)
         wait(150)
