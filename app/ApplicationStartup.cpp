@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QIcon>
+#include <QLibraryInfo>
+#include <QLocale>
 #include <QLoggingCategory>
 #include <QMessageBox>
 #include <QQmlApplicationEngine>
@@ -13,11 +15,13 @@
 #include <QQmlContext>
 #include <QScopedPointer>
 #include <QStandardPaths>
+#include <QTranslator>
 #include <QtQml>
 
 #include "FileKinds.h"
 #include "MessageHandler.h"
 #include "RecentRecordings.h"
+#include "ShortcutKeys.h"
 #include "StartupConfig.h"
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationSearch.h"
@@ -58,6 +62,19 @@ void ApplicationStartup::setIdentity(QApplication& application) {
     application.setWindowIcon(QIcon(QStringLiteral(":/icons/veradin-player.png")));
 }
 
+void ApplicationStartup::installTranslations(QApplication& application) {
+    // Owned by the application, which outlives every window.
+    auto* translator = new QTranslator(&application);
+    if (translator->load(QLocale(QLocale::Polish, QLocale::Poland), QStringLiteral("qt"),
+                         QStringLiteral("_"),
+                         QLibraryInfo::location(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(translator);
+    } else {
+        qWarning() << "Qt's Polish translations not found in"
+                   << QLibraryInfo::location(QLibraryInfo::TranslationsPath);
+    }
+}
+
 void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<Player>("Veradin", 1, 0, "Player");
     qmlRegisterUncreatableMetaObject(Annotation::staticMetaObject, "Veradin", 1, 0, "Annotation",
@@ -66,6 +83,7 @@ void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<AnnotationSearch>("Veradin", 1, 0, "AnnotationSearch");
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
     qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
+    qmlRegisterType<ShortcutKeys>("Veradin", 1, 0, "ShortcutKeys");
     // The filter dialog reads a Filter's details through this pointer type.
     qRegisterMetaType<Details*>();
 }
@@ -106,6 +124,7 @@ int ApplicationStartup::run(QApplication& application) {
     Q_INIT_RESOURCE(qml);
 
     setIdentity(application);
+    installTranslations(application);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
     MessageHandler::install();
 

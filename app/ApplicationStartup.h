@@ -24,6 +24,10 @@ public:
     // The name, organisation and icon; they decide where per-user settings live.
     static void setIdentity(QApplication& application);
 
+    // Qt's own texts (file dialogs, message boxes) in Polish, as the
+    // program's. Once, after the application object exists.
+    static void installTranslations(QApplication& application);
+
     // The types of module Veradin 1.0; once per process, before any QML loads.
     static void registerQmlTypes();
 

@@ -1,5 +1,6 @@
 #include "RecentRecordings.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -13,8 +14,11 @@ RecentRecordings::RecentRecordings(QObject* parent)
     : QObject(parent), m_files(QSettings().value(kKey).toStringList().mid(0, kLimit)) {}
 
 void RecentRecordings::add(const QString& fileName) {
-    m_files.removeAll(fileName);
-    m_files.prepend(fileName);
+    // Absolute, so that a name given relative to one folder still finds the
+    // recording from another and is listed once.
+    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    m_files.removeAll(path);
+    m_files.prepend(path);
     m_files = m_files.mid(0, kLimit);
     store();
 }

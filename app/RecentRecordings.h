@@ -18,7 +18,8 @@ public:
     QStringList files() const { return m_files; }
 
 public Q_SLOTS:
-    // Puts the recording first; an earlier entry of the same name moves up.
+    // Puts the recording first, by its absolute path; an earlier entry of the
+    // same recording moves up.
     void add(const QString& fileName);
     // The file URL of the recording at index when it still exists. A missing
     // one is removed from the list, reported through missingRecording, and an

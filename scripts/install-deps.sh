@@ -30,6 +30,8 @@ packages=(
   qml-module-qtmultimedia qml-module-qtquick-dialogs qml-module-qtquick-privatewidgets
   qml-module-qt-labs-folderlistmodel qml-module-qt-labs-settings
   qml-module-qtgraphicaleffects qml-module-qtqml-models2 qml-module-qttest
+  # Qt's own Polish texts for its standard dialogs
+  qttranslations5-l10n
   # its icons rendered at build time, and its tests and screenshots in a
   # virtual display with software OpenGL
   librsvg2-bin libgl1-mesa-dri xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick poppler-utils

@@ -8,6 +8,8 @@
 
 #include <veradin_player.h>
 
+#include "annotations/Annotation.h"
+#include "annotations/AnnotationListModel.h"
 #include "timetext/TimeText.h"
 
 namespace {
@@ -15,6 +17,9 @@ namespace {
 constexpr int kPositionIntervalMs = 500;
 constexpr qint64 kWindMs = 10000;
 constexpr int kLongestBackstepSeconds = 10;
+// How often the A-B loop's end is looked for: the loop overshoots its end by
+// at most this much.
+constexpr int kLoopCheckIntervalMs = 40;
 
 const char* codeString(int result) {
     return vdn_get_code_string(result);
@@ -24,7 +29,8 @@ const char* codeString(int result) {
 
 Player::Player(QObject* parent)
     : QObject(parent), m_playbackEndString(msToTimeString(0)),
-      m_playbackPositionString(msToTimeString(0)), m_positionTimer(this), m_annotations(this) {
+      m_playbackPositionString(msToTimeString(0)), m_positionTimer(this), m_loopTimer(this),
+      m_annotations(this) {
     qRegisterMetaType<QVideoFrame>();
 
     connect(this, &Player::frameReady, &m_videoSource, &VideoSource::presentFrame,
@@ -43,6 +49,8 @@ Player::Player(QObject* parent)
 
     connect(&m_positionTimer, &QTimer::timeout, this, &Player::refreshPlaybackPosition);
     m_positionTimer.setInterval(kPositionIntervalMs);
+    connect(&m_loopTimer, &QTimer::timeout, this, &Player::checkLoop);
+    m_loopTimer.setInterval(kLoopCheckIntervalMs);
 
     const vdn_video_callbacks videoCallbacks{&Player::onVideoOpen, &Player::onVideoClose,
                                              &Player::onVideoFrame, &Player::onVideoClear, this};
@@ -118,8 +126,11 @@ void Player::openRecord(const QUrl& url) {
 
 void Player::openFile(const QString& fileName) {
     m_annotations.clear();
+    clearLoop();
 
     const int opened = vdn_open(m_vdnHandle, fileName.toUtf8().constData());
+    // A failed open has closed the previous recording as well.
+    setRecordingName(opened == VDN_SUCCESS ? QFileInfo(fileName).fileName() : QString());
     if (opened != VDN_SUCCESS) {
         Q_EMIT openRecordFailed(QStringLiteral("Otwarcie pliku nie powiodło się: ") +
                                 openFailureReason(opened));
@@ -143,7 +154,15 @@ void Player::openFile(const QString& fileName) {
 
     m_lastLoadedDir = QFileInfo(fileName).absolutePath();
     Q_EMIT lastLoadedDirChanged();
-    Q_EMIT recordingOpened(fileName);
+    Q_EMIT recordingOpened(QFileInfo(fileName).absoluteFilePath());
+}
+
+void Player::setRecordingName(const QString& name) {
+    if (name == m_recordingName) {
+        return;
+    }
+    m_recordingName = name;
+    Q_EMIT recordingNameChanged();
 }
 
 void Player::rebuildMixer() {
@@ -204,7 +223,7 @@ void Player::play() {
         // the pause; never before the beginning. A seek also starts playing.
         const qint64 position = vdn_stream_position(m_vdnHandle);
         if (position >= 0) {
-            seekEngine(qMax(position - m_resumeBackstep * 1000, qMax<qint64>(m_playbackStart, 0)));
+            seekEngine(qMax(position - m_resumeBackstep * 1000, lowestBackTarget()));
             return;
         }
     }
@@ -234,8 +253,13 @@ void Player::refreshPlaybackPosition() {
     Q_EMIT playbackPositionStringChanged();
 }
 
-void Player::seekEngine(qint64 ms) {
-    logFailure("vdn_seek", vdn_seek(m_vdnHandle, static_cast<uint64_t>(ms)));
+void Player::seekEngine(qint64 ms, bool keepState) {
+    const auto position = static_cast<uint64_t>(ms);
+    if (keepState) {
+        logFailure("vdn_seek_keep_state", vdn_seek_keep_state(m_vdnHandle, position));
+    } else {
+        logFailure("vdn_seek", vdn_seek(m_vdnHandle, position));
+    }
     refreshPlaybackPosition();
 }
 
@@ -245,6 +269,116 @@ void Player::seek(qlonglong ms) {
         return;
     }
     seekEngine(ms);
+}
+
+void Player::moveTo(qlonglong ms) {
+    if (ms < m_playbackStart || ms > m_playbackDuration) {
+        qDebug() << "Seek value exceeds playback duration";
+        return;
+    }
+    seekEngine(ms, true);
+}
+
+QString Player::goTo(const QString& typed) {
+    const qint64 ms = TimeText::typedMs(typed);
+    if (ms < 0) {
+        return QStringLiteral("Nieprawidłowy czas: wpisz gg:mm:ss, mm:ss lub sekundy");
+    }
+    if (playbackState() == STATE_CLOSED || ms < m_playbackStart || ms > m_playbackDuration) {
+        return QStringLiteral("Poza nagraniem (%1–%2)")
+            .arg(msToTimeString(qMax<qint64>(m_playbackStart, 0)),
+                 msToTimeString(qMax<qint64>(m_playbackDuration, 0)));
+    }
+    moveTo(ms);
+    return QString();
+}
+
+void Player::jumpToEntry(int direction) {
+    if (playbackState() == STATE_CLOSED) {
+        return;
+    }
+    // Playing on for a moment after a jump must not count as leaving the
+    // entry: going back from just after it goes to the one before.
+    constexpr qint64 kJustReachedMs = 1500;
+    refreshPlaybackPosition();
+    const qint64 position = m_playbackPosition;
+    qint64 target = -1;
+    for (const Annotation* entry : m_annotations.annotationsModel()->entries()) {
+        if (entry->hidden()) {
+            continue;
+        }
+        const qint64 time = entry->timeValue();
+        if (direction > 0 && time > position && (target < 0 || time < target)) {
+            target = time;
+        } else if (direction < 0 && time < position - kJustReachedMs && time > target) {
+            target = time;
+        }
+    }
+    if (target >= 0) {
+        moveTo(qBound(m_playbackStart, target, m_playbackDuration));
+    }
+}
+
+qint64 Player::lowestBackTarget() const {
+    const qint64 beginning = qMax<qint64>(m_playbackStart, 0);
+    // Inside a loop, going back stays in it.
+    if (m_loopEnd >= 0 && m_playbackPosition >= m_loopStart && m_playbackPosition <= m_loopEnd) {
+        return qMax(beginning, m_loopStart);
+    }
+    return beginning;
+}
+
+void Player::replay(int seconds) {
+    if (playbackState() == STATE_CLOSED) {
+        return;
+    }
+    refreshPlaybackPosition();
+    seekEngine(qMax(m_playbackPosition - qint64(seconds) * 1000, lowestBackTarget()));
+}
+
+void Player::markLoop() {
+    if (playbackState() == STATE_CLOSED) {
+        return;
+    }
+    refreshPlaybackPosition();
+    if (m_loopStart < 0) {
+        m_loopStart = m_playbackPosition;
+    } else if (m_loopEnd < 0) {
+        if (m_playbackPosition == m_loopStart) {
+            return;
+        }
+        m_loopEnd = qMax(m_loopStart, m_playbackPosition);
+        m_loopStart = qMin(m_loopStart, m_playbackPosition);
+        // The loop plays from its start at once.
+        seekEngine(m_loopStart, true);
+        if (playbackState() == STATE_PLAYING) {
+            m_loopTimer.start();
+        }
+    } else {
+        clearLoop();
+        return;
+    }
+    Q_EMIT loopChanged();
+}
+
+void Player::clearLoop() {
+    m_loopTimer.stop();
+    if (m_loopStart < 0 && m_loopEnd < 0) {
+        return;
+    }
+    m_loopStart = -1;
+    m_loopEnd = -1;
+    Q_EMIT loopChanged();
+}
+
+void Player::checkLoop() {
+    if (m_loopEnd < 0) {
+        return;
+    }
+    const qint64 position = vdn_stream_position(m_vdnHandle);
+    if (position >= m_loopEnd) {
+        seekEngine(m_loopStart, true);
+    }
 }
 
 void Player::ffw() {
@@ -258,7 +392,7 @@ void Player::rewind() {
 void Player::skip(qlonglong deltaMs) {
     // Near the beginning, winding back goes to the beginning: a target below
     // it would reach the engine as a huge unsigned position.
-    seekEngine(qMax(m_playbackPosition + deltaMs, qMax<qint64>(m_playbackStart, 0)));
+    seekEngine(qMax(m_playbackPosition + deltaMs, qMax<qint64>(m_playbackStart, 0)), true);
 }
 
 void Player::setMasterVolume(float volume) {
@@ -298,12 +432,21 @@ void Player::onChannelMutedChanged(int index, bool muted) {
 void Player::onPlaybackStateChanged() {
     switch (playbackState()) {
     case STATE_CLOSED:
+        m_positionTimer.stop();
+        // Only a failed rewind closes a recording by itself.
+        clearLoop();
+        setRecordingName(QString());
+        break;
     case STATE_STOPPED:
     case STATE_PAUSED:
         m_positionTimer.stop();
+        m_loopTimer.stop();
         break;
     case STATE_PLAYING:
         m_positionTimer.start();
+        if (m_loopEnd >= 0) {
+            m_loopTimer.start();
+        }
         break;
     default:
         qDebug() << "Unknown playback state";

@@ -43,6 +43,9 @@ class Player : public QObject {
                    phraseMaxLengthChanged)
     Q_PROPERTY(
         int resumeBackstep READ resumeBackstep WRITE setResumeBackstep NOTIFY resumeBackstepChanged)
+    Q_PROPERTY(QString recordingName READ recordingName NOTIFY recordingNameChanged)
+    Q_PROPERTY(qint64 loopStart READ loopStart NOTIFY loopChanged)
+    Q_PROPERTY(qint64 loopEnd READ loopEnd NOTIFY loopChanged)
 
 public:
     enum State { STATE_CLOSED = 0, STATE_STOPPED = 1, STATE_PLAYING = 2, STATE_PAUSED = 3 };
@@ -73,6 +76,13 @@ public:
     // 0 resumes where playback paused). Set from the settings dialog.
     int resumeBackstep() const { return m_resumeBackstep; }
     void setResumeBackstep(int seconds);
+    // The open recording's file name without its folder; empty when none is open.
+    QString recordingName() const { return m_recordingName; }
+    // The A-B loop's ends in ms on the recording's time line, -1 while unset.
+    // Playback that reaches the end goes back to the start until the loop
+    // is cleared.
+    qint64 loopStart() const { return m_loopStart; }
+    qint64 loopEnd() const { return m_loopEnd; }
 
     // The text after "Otwarcie pliku nie powiodło się: " for a failed open.
     static QString openFailureReason(int code);
@@ -96,10 +106,29 @@ public Q_SLOTS:
     void pause();
     void refreshPlaybackPosition();
     void seek(qlonglong ms);
+    // As seek, but a paused recording stays paused at ms (and a playing one
+    // plays on): lining up a place before a note.
+    void moveTo(qlonglong ms);
+    // Goes back `seconds` and plays from there, not before the beginning
+    // (nor before an A-B loop's start).
+    void replay(int seconds);
+    // The loop key: sets the loop's start at the position, then its end (the
+    // two in time order; playback goes back to the start at once), then
+    // clears the loop.
+    void markLoop();
+    void clearLoop();
+    // Moves to the next (direction 1) or previous (-1) entry the annotation
+    // list shows, from the position, keeping the state. The previous one is
+    // the one before the entry just reached, not that entry again.
+    void jumpToEntry(int direction);
+    // The go-to box: moves to a typed time (TimeText::typedMs), keeping the state.
+    // Returns an empty text, or why it did not move (in Polish, for the box).
+    QString goTo(const QString& typed);
     void setMasterVolume(float volume);
     void ffw();
     void rewind();
-    // Moves the position by deltaMs (negative goes back), not before the beginning.
+    // Moves the position by deltaMs (negative goes back), not before the
+    // beginning; a paused recording stays paused.
     void skip(qlonglong deltaMs);
     void printAnnotations(const QUrl& url);
     void setSpeed(int speed);
@@ -129,6 +158,8 @@ Q_SIGNALS:
     // A recording opened successfully, with the name it was opened by.
     void recordingOpened(const QString& fileName);
     void resumeBackstepChanged();
+    void recordingNameChanged();
+    void loopChanged();
 
 private Q_SLOTS:
     void onPlaybackStateChanged();
@@ -143,7 +174,12 @@ private:
 
     static QString localPath(const QUrl& url);
     void logFailure(const char* call, int result) const;
-    void seekEngine(qint64 ms);
+    // Plays from ms, or with keepState leaves a paused recording paused there.
+    void seekEngine(qint64 ms, bool keepState = false);
+    // The earliest place a jump back may reach: the beginning, or the loop's start.
+    qint64 lowestBackTarget() const;
+    void setRecordingName(const QString& name);
+    void checkLoop();
     void rebuildMixer();
     void onChannelVolumeChanged(int index, double value);
     void onChannelMutedChanged(int index, bool muted);
@@ -158,7 +194,12 @@ private:
     QString m_lastLoadedDir;
     int m_phraseMaxLength = 0;
     int m_resumeBackstep = 0;
+    QString m_recordingName;
+    qint64 m_loopStart = -1;
+    qint64 m_loopEnd = -1;
     QTimer m_positionTimer;
+    // Watches for the loop's end while a loop is set and playing.
+    QTimer m_loopTimer;
     AnnotationPrinter m_annotationPrinter;
     Annotations m_annotations;
     Mixer m_mixer;

@@ -54,6 +54,7 @@ Item {
 
     FileDialog {
         id: newAnnotationFileDialog
+        objectName: "createAnnotationsDialog"
         title: "Stwórz nowy plik adnotacji"
         nameFilters: ["Pliki adnotacji (*.xml)"]
         selectExisting: false
@@ -62,6 +63,7 @@ Item {
 
     FileDialog {
         id: annotationFileDialog
+        objectName: "openAnnotationsDialog"
         title: "Proszę wybrać plik adnotacji"
         nameFilters: ["Pliki adnotacji (*.xml)"]
         selectExisting: true

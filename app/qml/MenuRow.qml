@@ -36,7 +36,7 @@ Row {
         text: "Plik"
         onClicked: fileMenu.open()
 
-        Menu {
+        FittingMenu {
             id: fileMenu
             objectName: "fileMenu"
             y: fileButton.height
@@ -72,7 +72,7 @@ Row {
                 onTriggered: root.quitRequested()
             }
 
-            Menu {
+            FittingMenu {
                 id: recentMenu
                 objectName: "recentMenu"
                 title: "Ostatnie nagrania"
@@ -117,7 +117,7 @@ Row {
         text: "Pomoc"
         onClicked: helpMenu.open()
 
-        Menu {
+        FittingMenu {
             id: helpMenu
             objectName: "helpMenu"
             y: helpButton.height

@@ -10,6 +10,9 @@ Button {
     implicitHeight: 40
     topInset: 0
     bottomInset: 0
+    // Enter opens the menu chosen with Tab; Space plays and pauses.
+    Keys.onReturnPressed: visualFocus ? clicked() : (event.accepted = false)
+    Keys.onEnterPressed: visualFocus ? clicked() : (event.accepted = false)
 
     background: Rectangle {
         color: control.hovered || control.down ? theme.menuBackgroundSelected : theme.menuBackground

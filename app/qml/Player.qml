@@ -13,6 +13,7 @@ ColumnLayout {
     readonly property alias playPauseButton: playPauseButton
     readonly property alias volume: volume
     readonly property bool playing: player.playbackState === Veradin.Player.STATE_PLAYING
+    readonly property bool recordingOpen: player.playbackState !== Veradin.Player.STATE_CLOSED
 
     signal openRecordingRequested
     signal mixerRequested
@@ -36,12 +37,25 @@ ColumnLayout {
             Accessible.description: "Przesuń, aby przeskoczyć w nagraniu"
             from: root.player.playbackStart
             to: root.player.playbackDuration
-            onMoved: heldValue = value
+            // A press sets the value where it lands, a drag moves it.
+            onValueChanged: {
+                if (pressed)
+                    heldValue = value
+            }
             onPressedChanged: {
                 if (pressed)
                     heldValue = value
                 else
-                    root.player.seek(Math.round(heldValue))
+                    root.player.moveTo(Math.round(heldValue))
+            }
+            enabled: root.recordingOpen
+
+            // The A-B loop: its stretch over the groove, or its start alone.
+            LoopMarks {
+                objectName: "loopMarks"
+                slider: positionSlider
+                loopStart: root.player.loopStart
+                loopEnd: root.player.loopEnd
             }
 
             // The player's updates wait while the handle is held.
@@ -54,6 +68,9 @@ ColumnLayout {
 
             ToolTip {
                 parent: positionSlider.handle
+                // Shown at once under the pointer: a press must reach the
+                // slider, not close the tooltip.
+                closePolicy: Popup.NoAutoClose
                 visible: positionSlider.hovered
                 text: root.player.doubleToTimeString(positionSlider.position)
             }
@@ -86,6 +103,7 @@ ColumnLayout {
             RowLayout {
                 IconButton {
                     objectName: "rewindButton"
+                    enabled: root.recordingOpen
                     iconName: "fast_rewind"
                     toolTipText: "Przewiń w tył"
                     onClicked: root.player.rewind()
@@ -93,6 +111,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "stopButton"
+                    enabled: root.recordingOpen
                     iconName: "stop"
                     toolTipText: "Zatrzymaj nagranie"
                     onClicked: root.player.stop()
@@ -101,6 +120,7 @@ ColumnLayout {
                 IconButton {
                     id: playPauseButton
                     objectName: "playPauseButton"
+                    enabled: root.recordingOpen
                     iconName: root.playing ? "pause" : "play_arrow"
                     toolTipText: root.playing ? "Pauza" : "Wznów nagranie"
                     onClicked: root.playing ? root.player.pause() : root.player.play()
@@ -108,6 +128,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "forwardButton"
+                    enabled: root.recordingOpen
                     iconName: "fast_forward"
                     toolTipText: "Przewiń do przodu"
                     onClicked: root.player.ffw()
@@ -116,19 +137,33 @@ ColumnLayout {
                 ComboBox {
                     id: speedBox
                     objectName: "speedBox"
-                    Layout.preferredWidth: 85
+                    // Room for the widest entry at any font size.
+                    Layout.preferredWidth: Math.max(85, implicitWidth - speedMetrics.advanceWidth(displayText)
+                                                    + speedMetrics.advanceWidth("x0.5"))
                     hoverEnabled: true
                     Accessible.name: "Szybkość odtwarzania"
                     Accessible.description: "Wybierz szybkość odtwarzania"
                     model: ["x0.5", "x1", "x2"]
                     currentIndex: root.player.playbackSpeed
-                    enabled: root.playing
+                    // Chosen while paused, the speed applies when playing resumes.
+                    enabled: root.recordingOpen
+                    // A click leaves the keys to the window: Space must pause,
+                    // not open the list again.
+                    focusPolicy: Qt.TabFocus
+                    // Space is the window's play/pause, never this list's.
+                    Keys.onPressed: event.accepted = event.key === Qt.Key_Space
+                    Keys.onReleased: event.accepted = event.key === Qt.Key_Space
                     onActivated: {
                         root.player.setSpeed(index)
                         // Show the speed the engine reports, not the pick.
                         currentIndex = Qt.binding(function () {
                             return root.player.playbackSpeed
                         })
+                    }
+
+                    FontMetrics {
+                        id: speedMetrics
+                        font: speedBox.font
                     }
 
                     ToolTip {
@@ -156,6 +191,7 @@ ColumnLayout {
 
                 IconButton {
                     objectName: "mixerButton"
+                    enabled: root.recordingOpen
                     iconName: "tune"
                     toolTipText: "Otwórz mikser głośności"
                     onClicked: root.mixerRequested()

@@ -21,29 +21,44 @@ ModalDialog {
             font.bold: true
         }
 
-        GridLayout {
-            objectName: "shortcutTable"
-            columns: 2
-            columnSpacing: 30
+        // Scrolls when the window is too low for the whole table.
+        Flickable {
+            id: table
+            objectName: "shortcutTableView"
+            Layout.preferredWidth: grid.implicitWidth
+            Layout.preferredHeight: Math.min(grid.implicitHeight,
+                                             root.parent ? root.parent.height - 200 : grid.implicitHeight)
+            contentWidth: grid.implicitWidth
+            contentHeight: grid.implicitHeight
+            clip: true
+            boundsBehavior: Flickable.StopAtBounds
+            ScrollBar.vertical: ThinScrollBar {}
 
-            Repeater {
-                model: root.shortcuts
+            GridLayout {
+                id: grid
+                objectName: "shortcutTable"
+                columns: 2
+                columnSpacing: 30
 
-                Label {
-                    Layout.row: index
-                    Layout.column: 0
-                    text: modelData.keys
-                    font.bold: true
+                Repeater {
+                    model: root.shortcuts
+
+                    Label {
+                        Layout.row: index
+                        Layout.column: 0
+                        text: modelData.keys
+                        font.bold: true
+                    }
                 }
-            }
 
-            Repeater {
-                model: root.shortcuts
+                Repeater {
+                    model: root.shortcuts
 
-                Label {
-                    Layout.row: index
-                    Layout.column: 1
-                    text: modelData.text
+                    Label {
+                        Layout.row: index
+                        Layout.column: 1
+                        text: modelData.text
+                    }
                 }
             }
         }

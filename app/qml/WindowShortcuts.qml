@@ -1,41 +1,29 @@
 import QtQuick 2.10
 import Veradin 1.0 as Veradin
 
-// The window's keyboard shortcuts, also listed in the shortcuts dialog. The
+// The window's keyboard shortcuts, each action on the key the user gave it in
+// the settings (or its default), also listed in the shortcuts dialog. The
 // player's keys act here; the others ask the window.
 Item {
     id: root
 
     property var player: null
+    property var keys: null
     // Keys typed into a text field or a dialog belong there, so shortcuts
     // wait meanwhile.
     property bool active: true
-    // A control chosen with the keyboard takes Space itself (a button presses).
-    property bool controlFocused: false
+    // Seconds the replay key goes back.
+    property int replaySeconds: 5
     readonly property bool playing: player.playbackState === Veradin.Player.STATE_PLAYING
     readonly property bool recordingOpen: player.playbackState !== Veradin.Player.STATE_CLOSED
 
-    readonly property var shortcuts: [
-        { sequence: "Space", keys: "Spacja", text: "Odtwarzanie / pauza" },
-        { sequence: "Left", keys: "←", text: "Przewiń w tył o 10 s" },
-        { sequence: "Right", keys: "→", text: "Przewiń do przodu o 10 s" },
-        { sequence: "Shift+Left", keys: "Shift+←", text: "Przewiń w tył o 2 s" },
-        { sequence: "Shift+Right", keys: "Shift+→", text: "Przewiń do przodu o 2 s" },
-        { sequence: "Ctrl+O", keys: "Ctrl+O", text: "Otwórz nagranie" },
-        { sequence: "Ctrl+N", keys: "Ctrl+N", text: "Dodaj adnotację w bieżącym momencie" },
-        { sequence: "Ctrl+F", keys: "Ctrl+F", text: "Szukaj w adnotacjach" },
-        { sequence: "Ctrl+P", keys: "Ctrl+P", text: "Drukuj adnotacje" },
-        { sequence: "1", keys: "1", text: "Szybkość x0.5" },
-        { sequence: "2", keys: "2", text: "Szybkość x1" },
-        { sequence: "3", keys: "3", text: "Szybkość x2" },
-        { sequence: "M", keys: "M", text: "Wycisz / włącz dźwięk" },
-        { sequence: "F1", keys: "F1", text: "Skróty klawiszowe" }
-    ]
-    // Handled by the dialogs and the search field themselves; listed only.
+    // Entries {keys, text} of the shortcuts dialog.
+    readonly property var shortcuts: keys.actions
+    // Handled by the dialogs and the controls themselves; listed only.
     readonly property var listedKeys: [
         { keys: "Esc", text: "Zamknij otwarte okno" },
         { keys: "Tab / Shift+Tab", text: "Następna / poprzednia kontrolka" },
-        { keys: "Enter", text: "Przycisk wybrany lub domyślny okna dialogowego" },
+        { keys: "Enter", text: "Naciśnij wybraną kontrolkę lub domyślny przycisk okna dialogowego" },
         { keys: "Ctrl+Enter", text: "Zatwierdź adnotację (w treści adnotacji)" },
         { keys: "Enter / Shift+Enter", text: "Następne / poprzednie wyszukane (w polu wyszukiwania)" }
     ]
@@ -46,60 +34,80 @@ Item {
     signal printRequested
     signal muteRequested
     signal helpRequested
+    signal goToRequested
 
-    function run(sequence) {
-        switch (sequence) {
-        case "Space":
+    function run(action) {
+        switch (action) {
+        case "playPause":
             playing ? player.pause() : player.play()
             break
-        case "Left":
+        case "back10":
             player.rewind()
             break
-        case "Right":
+        case "forward10":
             player.ffw()
             break
-        case "Shift+Left":
+        case "back2":
             player.skip(-2000)
             break
-        case "Shift+Right":
+        case "forward2":
             player.skip(2000)
             break
-        case "Ctrl+O":
+        case "replay":
+            player.replay(replaySeconds)
+            break
+        case "loop":
+            player.markLoop()
+            break
+        case "goTo":
+            if (recordingOpen)
+                goToRequested()
+            break
+        case "nextEntry":
+            player.jumpToEntry(1)
+            break
+        case "previousEntry":
+            player.jumpToEntry(-1)
+            break
+        case "openRecording":
             openRecordingRequested()
             break
-        case "Ctrl+N":
-            addRequested()
+        case "addNote":
+            if (recordingOpen)
+                addRequested()
             break
-        case "Ctrl+F":
+        case "search":
             searchRequested()
             break
-        case "Ctrl+P":
+        case "print":
             if (recordingOpen)
                 printRequested()
             break
-        case "1":
-        case "2":
-        case "3":
-            // The speed box is used only while playing; so are its keys.
-            if (playing)
-                player.setSpeed(Number(sequence) - 1)
+        case "speedHalf":
+        case "speedNormal":
+        case "speedDouble":
+            // Chosen while paused too: it applies when playing resumes.
+            if (recordingOpen)
+                player.setSpeed(["speedHalf", "speedNormal", "speedDouble"].indexOf(action))
             break
-        case "M":
+        case "mute":
             muteRequested()
             break
-        case "F1":
+        case "help":
             helpRequested()
             break
         }
     }
 
     Instantiator {
-        model: root.shortcuts
+        model: root.keys.actions
 
         Shortcut {
             sequence: modelData.sequence
-            enabled: root.active && !(modelData.sequence === "Space" && root.controlFocused)
-            onActivated: root.run(modelData.sequence)
+            enabled: root.active && (root.recordingOpen || modelData.id === "openRecording"
+                                     || modelData.id === "search" || modelData.id === "mute"
+                                     || modelData.id === "help")
+            onActivated: root.run(modelData.id)
         }
     }
 }

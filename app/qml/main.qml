@@ -3,6 +3,7 @@ import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import QtQuick.Window 2.10
 import QtMultimedia 5.5
+import Qt.labs.settings 1.0
 import Veradin 1.0 as Veradin
 
 ApplicationWindow {
@@ -13,7 +14,8 @@ ApplicationWindow {
                                       || quitDialog.visible || aboutDialog.visible || addDialog.visible
                                       || editDialog.visible || filterDialog.visible
                                       || mixerDialog.visible || settingsDialog.visible
-                                      || shortcutsDialog.visible
+                                      || shortcutsDialog.visible || goToDialog.visible
+                                      || noNotesFileDialog.visible
     readonly property bool textFocused: activeFocusItem !== null
                                         && activeFocusItem.cursorPosition !== undefined
 
@@ -32,10 +34,29 @@ ApplicationWindow {
         addDialog.open()
     }
 
-    title: "Veradin Player"
+    // With "Pauza podczas pisania adnotacji": a note dialog opening pauses
+    // playback, and its closing resumes it (with the backstep).
+    property bool pausedForTyping: false
+
+    function noteDialogOpening() {
+        if (settingsDialog.pauseWhileTyping && player.playbackState === Veradin.Player.STATE_PLAYING) {
+            pausedForTyping = true
+            player.pause()
+        }
+    }
+
+    function noteDialogClosed() {
+        if (pausedForTyping) {
+            pausedForTyping = false
+            player.play()
+        }
+    }
+
+    title: player.recordingName !== "" ? player.recordingName + " — Veradin Player" : "Veradin Player"
     width: 1000
     height: 700
-    minimumWidth: 740
+    // Every control stays usable down to this size, at the font size chosen.
+    minimumWidth: Math.max(740, transport.implicitWidth + 6)
     minimumHeight: 480
     visible: true
     font.pointSize: settingsDialog.fontSize
@@ -47,14 +68,58 @@ ApplicationWindow {
 
     // A recording named on the command line is opened by the program once
     // the window exists (ApplicationStartup).
+    // The size and place the window had when the program last ended.
+    Settings {
+        id: geometry
+        category: "window"
+        property int x: -1
+        property int y: -1
+        property int width: 0
+        property int height: 0
+        property bool maximized: false
+    }
+
+    // Set once the window has taken its remembered place: the changes made
+    // while it is built are not the user's.
+    property bool placed: false
+
+    function keepGeometry() {
+        if (!placed)
+            return
+        geometry.maximized = visibility === Window.Maximized
+        if (visibility === Window.Windowed) {
+            geometry.x = x
+            geometry.y = y
+            geometry.width = width
+            geometry.height = height
+        }
+    }
+
     Component.onCompleted: {
-        if (Screen.width < width || Screen.height < height) {
+        var fits = geometry.width >= minimumWidth && geometry.height >= minimumHeight
+                   && geometry.x >= 0 && geometry.y >= 0
+                   && geometry.x + geometry.width <= Screen.desktopAvailableWidth
+                   && geometry.y + geometry.height <= Screen.desktopAvailableHeight
+        if (fits) {
+            x = geometry.x
+            y = geometry.y
+            width = geometry.width
+            height = geometry.height
+            if (geometry.maximized)
+                showMaximized()
+        } else if (Screen.width < width || Screen.height < height || geometry.maximized) {
             showMaximized()
         } else {
             x = (Screen.width - width) / 2
             y = (Screen.height - height) / 2
         }
+        placed = true
     }
+    onXChanged: keepGeometry()
+    onYChanged: keepGeometry()
+    onWidthChanged: keepGeometry()
+    onHeightChanged: keepGeometry()
+    onVisibilityChanged: keepGeometry()
 
     QtObject {
         id: theme
@@ -80,17 +145,25 @@ ApplicationWindow {
         onMissingRecording: mainWindow.showFailure(message)
     }
 
+    Veradin.ShortcutKeys {
+        id: shortcutKeys
+        objectName: "shortcutKeys"
+    }
+
     WindowShortcuts {
         id: windowShortcuts
         player: player
+        keys: shortcutKeys
+        replaySeconds: settingsDialog.replaySeconds
         active: !mainWindow.popupOpen && !mainWindow.textFocused
-        controlFocused: mainWindow.activeFocusItem !== null
-                        && mainWindow.activeFocusItem.visualFocus === true
         onOpenRecordingRequested: fileDialogs.openRecording()
         onAddRequested: {
             if (panel.fileBox.count > 0)
                 mainWindow.openAddDialog(panel.fileBox.currentIndex)
+            else
+                noNotesFileDialog.open()
         }
+        onGoToRequested: goToDialog.open()
         onSearchRequested: panel.focusSearch()
         onPrintRequested: fileDialogs.printAnnotations()
         onMuteRequested: transport.volume.toggleMute()
@@ -222,6 +295,7 @@ ApplicationWindow {
         id: addDialog
         objectName: "addDialog"
         onAboutToShow: {
+            mainWindow.noteDialogOpening()
             timestamp = player.playbackPosition
             timestampString = player.playbackPositionString
         }
@@ -229,11 +303,27 @@ ApplicationWindow {
             panel.showNextNewEntry()
             player.addAnnotation(timestamp, text, fileIndex)
         }
+        onClosed: mainWindow.noteDialogClosed()
     }
 
     EditAnnotationDialog {
         id: editDialog
         objectName: "editDialog"
+        onAboutToShow: mainWindow.noteDialogOpening()
+        onClosed: mainWindow.noteDialogClosed()
+    }
+
+    GoToDialog {
+        id: goToDialog
+        objectName: "goToDialog"
+        player: player
+    }
+
+    NoNotesFileDialog {
+        id: noNotesFileDialog
+        objectName: "noNotesFileDialog"
+        onCreateRequested: fileDialogs.createAnnotations()
+        onOpenRequested: fileDialogs.openAnnotations()
     }
 
     FilterDialog {
@@ -252,6 +342,7 @@ ApplicationWindow {
     SettingsDialog {
         id: settingsDialog
         objectName: "settingsDialog"
+        keys: shortcutKeys
         onAccepted: {
             player.annotations.timeDelta(annotationTimeDelta)
             close()
@@ -260,6 +351,7 @@ ApplicationWindow {
 
     FileDialogs {
         id: fileDialogs
+        objectName: "fileDialogs"
         player: player
     }
 }

@@ -1,5 +1,6 @@
 // The list of recent recordings: order, limit, persistence and missing files.
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QSignalSpy>
@@ -67,6 +68,24 @@ private Q_SLOTS:
         QCOMPARE(RecentRecordings().files().first(), kept);
         QCOMPARE(recent.take(7), QUrl());
         QCOMPARE(missing.count(), 1);
+    }
+
+    // A name relative to the folder the program was started in is kept whole,
+    // so that it is found from anywhere and listed once.
+    void relativeNamesAreKeptAbsolute() {
+        QTemporaryDir directory;
+        const QString name = directory.filePath(QStringLiteral("rozprawa.ogg"));
+        QFile file(name);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        const QString started = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(directory.path()));
+        RecentRecordings recent;
+        recent.add(QStringLiteral("rozprawa.ogg"));
+        recent.add(QStringLiteral("./rozprawa.ogg"));
+        QVERIFY(QDir::setCurrent(QDir::tempPath()));
+        QCOMPARE(recent.files(), QStringList{name});
+        QCOMPARE(recent.take(0), QUrl::fromLocalFile(name));
+        QVERIFY(QDir::setCurrent(started));
     }
 };
 

@@ -7,7 +7,8 @@
 // - the clock "HH:MM:SS" of the transport bar, the list rows and the PDF;
 // - "HH:MM:SS.mmm", an entry's time with its milliseconds;
 // - the "PT1H2M3S" durations of annotation and transcript files;
-// - the ISO 8601 durations with a date part ("P1DT2H") of transcript details.
+// - the ISO 8601 durations with a date part ("P1DT2H") of transcript details;
+// - a time typed to go to: "hh:mm:ss", "mm:ss" or seconds.
 // Clock texts truncate towards zero and never wrap the hours. Stateless;
 // callable from any thread.
 class TimeText {
@@ -32,4 +33,10 @@ public:
     // "PT1,5S"); 0 for a text without a duration or with a number that does
     // not parse. Years count 365.2425 days and months a twelfth of that.
     static double isoDurationSeconds(const QString& text);
+
+    // Milliseconds of a typed time: "hh:mm:ss", "mm:ss" or seconds, the last
+    // part with a decimal fraction after "." or "," ("1:02:03.5", "62,25"),
+    // rounded to the nearest ms; minutes and seconds after a colon are below
+    // 60. -1 when the text is not such a time.
+    static qint64 typedMs(const QString& text);
 };

@@ -35,6 +35,21 @@ int64_t toMilliseconds(int64_t nanoseconds) {
     return rescale(nanoseconds, kNanoseconds, kMilliseconds);
 }
 
+int32_t seekTo(vdn_handle handle, uint64_t position, bool keepPaused) {
+    PlayerHandle* player = checkHandle(handle);
+    if (player == nullptr) {
+        return VDN_ERROR_INVALID_HANDLE;
+    }
+    if (isClosed(player)) {
+        return VDN_ERROR_INVALID_STATE;
+    }
+    // Positions beyond the representable range land at the far end.
+    const uint64_t limit = static_cast<uint64_t>(INT64_MAX) / 1000000;
+    const uint64_t clamped = position > limit ? limit : position;
+    player->session.seek(static_cast<int64_t>(clamped) * 1000000, keepPaused);
+    return VDN_SUCCESS;
+}
+
 void forwardState(void* context, int32_t state) {
     auto* player = static_cast<PlayerHandle*>(context);
     player->stateCallbacks.state(state, player->stateCallbacks.data);
@@ -268,18 +283,11 @@ int32_t vdn_stop(vdn_handle handle) {
 }
 
 int32_t vdn_seek(vdn_handle handle, uint64_t position) {
-    PlayerHandle* player = checkHandle(handle);
-    if (player == nullptr) {
-        return VDN_ERROR_INVALID_HANDLE;
-    }
-    if (isClosed(player)) {
-        return VDN_ERROR_INVALID_STATE;
-    }
-    // Positions beyond the representable range land at the far end.
-    const uint64_t limit = static_cast<uint64_t>(INT64_MAX) / 1000000;
-    const uint64_t clamped = position > limit ? limit : position;
-    player->session.seek(static_cast<int64_t>(clamped) * 1000000);
-    return VDN_SUCCESS;
+    return seekTo(handle, position, false);
+}
+
+int32_t vdn_seek_keep_state(vdn_handle handle, uint64_t position) {
+    return seekTo(handle, position, true);
 }
 
 int32_t vdn_set_speed(vdn_handle handle, int32_t speed) {

@@ -186,6 +186,13 @@ VDN_EXPORT int32_t vdn_stop(vdn_handle handle);
  * Returns VDN_SUCCESS, VDN_ERROR_INVALID_HANDLE or VDN_ERROR_INVALID_STATE. */
 VDN_EXPORT int32_t vdn_seek(vdn_handle handle, uint64_t position);
 
+/* Seeks to position (milliseconds on the recording's time line) and keeps
+ * the state: a paused recording stays paused there, silent, and plays from
+ * there on the next vdn_play; a playing one plays on from there. A seek that
+ * fails is logged and behaves as vdn_stop.
+ * Returns VDN_SUCCESS, VDN_ERROR_INVALID_HANDLE or VDN_ERROR_INVALID_STATE. */
+VDN_EXPORT int32_t vdn_seek_keep_state(vdn_handle handle, uint64_t position);
+
 /* Sets the playback speed (VDN_SPEED_*); needs no open file.
  * Returns VDN_SUCCESS or VDN_ERROR_INVALID_HANDLE. */
 VDN_EXPORT int32_t vdn_set_speed(vdn_handle handle, int32_t speed);

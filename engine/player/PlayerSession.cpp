@@ -254,7 +254,7 @@ void PlayerSession::stop() {
     changeSpeed(Normal);
 }
 
-int64_t PlayerSession::seek(int64_t nanoseconds) {
+int64_t PlayerSession::seek(int64_t nanoseconds, bool keepPaused) {
     const int32_t current = state();
     if (current != Playing && current != Paused) {
         return -1;
@@ -277,7 +277,7 @@ int64_t PlayerSession::seek(int64_t nanoseconds) {
     videoBefore_ = target;
     if (state() == Playing) {
         resumeThreads();
-    } else {
+    } else if (!keepPaused) {
         play();
     }
     return target;

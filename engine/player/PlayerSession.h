@@ -75,8 +75,9 @@ public:
     // before it and drops the sound and pictures before it. Returns the
     // time playing starts at (the later of the two); -1 when not playing or
     // paused, or when the seek failed (the session is then stopped, or
-    // closed).
-    int64_t seek(int64_t nanoseconds);
+    // closed). With `keepPaused` a paused session stays paused at that time,
+    // without a sound, and plays from it on the next play.
+    int64_t seek(int64_t nanoseconds, bool keepPaused = false);
     void setSpeed(int32_t speed);
 
     int32_t state() const { return state_.load(std::memory_order_acquire); }

@@ -5,7 +5,9 @@
 # transcript with the phrase being spoken highlighted next to the user's own
 # note, the file dialog and every other dialog open; then the annotation
 # search with its matches marked, the keyboard focus framed, the shortcuts
-# dialog and a channel solo.
+# dialog and a channel solo; an A-B loop on the slider, the go-to box and the
+# settings' shortcut editor waiting for a key; then the window at the font
+# sizes 10, 14 and 20 and as an 800x600 window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -44,7 +46,7 @@ for letter in aogonek cacute eogonek lstroke nacute oacute sacute zacute zaboved
   xmodmap -e "keycode ${keycode} = ${letter} ${upper}"
   keycode=$((keycode + 1))
 done
-window=$(xdotool search --sync --name "^Veradin Player$" | head -n 1)
+window=$(xdotool search --sync --name "Veradin Player$" | head -n 1)
 eval "$(xdotool getwindowgeometry --shell "${window}")"
 
 # click X Y: a click at a point of the window.
@@ -123,6 +125,31 @@ shot 16-mixer-solo
 click 842 148                                # "Solo" again: every channel heard
 xdotool key Escape
 sleep 0.6
+click 435 670                                # play
+sleep 1
+xdotool key l                                # the loop's start
+sleep 2.5
+xdotool key l                                # its end: back to the start
+sleep 1.5
+shot 18-ab-loop
+xdotool key space ctrl+g                     # paused; the go-to box
+sleep 0.6
+xdotool key ctrl+a
+xdotool type --delay 50 "1:75"
+xdotool key Return
+shot 19-go-to-refused
+xdotool key ctrl+a
+xdotool type --delay 50 "2:05,5"
+shot 20-go-to
+xdotool key Return
+click 100 20                                 # "Ustawienia"
+sleep 0.6
+click 675 434                                # the key of "Odtwarzanie / pauza"
+shot 21-shortcuts-editor
+xdotool key ctrl+g                           # refused: "Przejdź do czasu" has it
+shot 22-shortcut-refused
+xdotool key Escape                           # Esc: "Anuluj"
+sleep 0.6
 click 23 20                                  # "Plik"
 click 60 62                                  # "Otwórz nagranie"
 choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
@@ -133,6 +160,37 @@ click 60 182                                 # "Wyjście"
 shot 13-quit-dialog
 kill "${pid}" 2>/dev/null || true
 wait "${pid}" 2>/dev/null || true
+
+# The window at other font sizes, as the settings store them, and as a small
+# window; each a fresh start of the program on the demo hearing.
+settings="${XDG_CONFIG_HOME}/Veradin/Veradin-Player.conf"
+sized() {
+  mkdir -p "$(dirname "${settings}")"
+  printf '[General]\nfont=%s\n[window]\nx=40\ny=40\nwidth=%s\nheight=%s\n' "$1" "$2" "$3" >"${settings}"
+  "${PROGRAM}" "${WORK}/demo/rozprawa.ogg" >>"${OUT}/program.log" 2>&1 &
+  pid=$!
+  window=$(xdotool search --sync --name "Veradin Player$" | head -n 1)
+  eval "$(xdotool getwindowgeometry --shell "${window}")"
+  sleep 3
+  xdotool key space
+}
+for font in 10 14 20; do
+  sized "${font}" 1000 700
+  shot "23-font-${font}"
+  if [ "${font}" = 20 ]; then
+    click 30 20                              # "Plik"
+    shot 24-font-20-file-menu
+    xdotool key Escape
+    sleep 0.4
+  fi
+  kill "${pid}"; wait "${pid}" 2>/dev/null || true
+done
+sized 10 800 600
+shot 25-window-800x600
+kill "${pid}"; wait "${pid}" 2>/dev/null || true
+sized 14 800 600
+shot 26-window-800x600-font-14
+kill "${pid}"; wait "${pid}" 2>/dev/null || true
 SESSION
 
 WORK=${work} PROGRAM=${program} OUT=${out} \

@@ -22,45 +22,89 @@ private Q_SLOTS:
     void initTestCase() { QCOMPARE(m_engine.initialize(QByteArray()), 0); }
     void cleanupTestCase() { m_engine.shutdown(); }
 
-    void windingMovesTenSecondsAndStopsAtTheBeginning() {
+    // Winding and the keyboard's short steps keep the state: a paused
+    // recording stays paused exactly where it was sent (a transcriptionist
+    // lines up a place before a note), a playing one plays on from there;
+    // never before the beginning.
+    void windingAndSkippingKeepTheState() {
         Player player;
         player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
+        const qint64 start = player.playbackStart();
         player.ffw();
-        QVERIFY2(player.playbackPosition() >= 9000 && player.playbackPosition() <= 10000,
-                 qPrintable(QString::number(player.playbackPosition())));
-        player.ffw();
-        const qint64 twenty = player.playbackPosition();
-        QVERIFY(twenty >= 19000 && twenty <= 20000);
-        player.rewind();
-        QVERIFY(player.playbackPosition() < twenty - 9000);
-        player.pause();
-        player.seek(4000);
-        player.pause();
-        QVERIFY(player.playbackPosition() <= 4000 + kSlackMs);
-        // Playing from the beginning, not stopped by a target before it.
-        player.rewind();
-        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
-        QVERIFY(player.playbackPosition() - player.playbackStart() < kSlackMs);
-    }
-
-    // The keyboard's short steps: forward and back by any amount, never
-    // before the beginning.
-    void skippingMovesByTheGivenStep() {
-        Player player;
-        player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
-        player.seek(10000);
-        player.pause();
-        const qint64 ten = player.playbackPosition();
+        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
+        QCOMPARE(player.playbackPosition(), start + 10000);
         player.skip(2000);
-        QVERIFY2(player.playbackPosition() >= ten + 1500 && player.playbackPosition() <= ten + 2500,
-                 qPrintable(QString::number(player.playbackPosition())));
-        player.pause();
-        const qint64 twelve = player.playbackPosition();
+        QCOMPARE(player.playbackPosition(), start + 12000);
         player.skip(-2000);
-        QVERIFY(player.playbackPosition() <= twelve - 1500);
+        player.rewind();
+        QCOMPARE(player.playbackPosition(), start);
+        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
+        player.moveTo(start + 4000);
+        QCOMPARE(player.playbackPosition(), start + 4000);
+        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
+
+        // A jump from the list plays, as before.
+        player.seek(start + 4000);
+        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
+        player.ffw();
+        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
+        player.refreshPlaybackPosition();
+        const qint64 fourteen = player.playbackPosition();
+        QVERIFY2(fourteen >= start + 14000 && fourteen <= start + 14000 + kSlackMs,
+                 qPrintable(QString::number(fourteen)));
         player.skip(-60000);
         QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
-        QVERIFY(player.playbackPosition() - player.playbackStart() < kSlackMs);
+        QVERIFY(player.playbackPosition() - start < kSlackMs);
+    }
+
+    // The replay key goes back and plays; an A-B loop sends playback back to
+    // its start at its end until it is cleared, and replay and resuming stay
+    // inside it.
+    void replayAndTheLoop() {
+        Player player;
+        QSignalSpy loopChanged(&player, &Player::loopChanged);
+        player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
+        const qint64 start = player.playbackStart();
+        player.moveTo(start + 8000);
+        player.replay(5);
+        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
+        player.pause();
+        player.refreshPlaybackPosition();
+        QVERIFY2(player.playbackPosition() >= start + 3000 &&
+                     player.playbackPosition() <= start + 3000 + kSlackMs,
+                 qPrintable(QString::number(player.playbackPosition())));
+
+        player.moveTo(start + 2000);
+        player.markLoop();
+        QCOMPARE(player.loopStart(), start + 2000);
+        QCOMPARE(player.loopEnd(), qint64(-1));
+        player.moveTo(start + 3000);
+        player.markLoop();
+        QCOMPARE(loopChanged.count(), 2);
+        QCOMPARE(player.loopEnd(), start + 3000);
+        // Set while paused, the loop waits paused at its start.
+        QCOMPARE(player.playbackPosition(), start + 2000);
+        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
+        const auto now = [&player] {
+            player.refreshPlaybackPosition();
+            return player.playbackPosition();
+        };
+        player.replay(30);
+        QTRY_VERIFY_WITH_TIMEOUT(now() > start + 2600, 5000);
+        // Round the loop twice: the position comes back below its end.
+        for (int round = 0; round < 2; ++round) {
+            QTRY_VERIFY_WITH_TIMEOUT(now() < start + 2400, 5000);
+            QTRY_VERIFY_WITH_TIMEOUT(now() > start + 2600, 5000);
+            QVERIFY(now() <= start + 3000 + kSlackMs);
+        }
+        player.setResumeBackstep(10);
+        player.pause();
+        player.play();
+        QVERIFY2(now() >= start + 2000, "the backstep stays in the loop");
+        player.markLoop();
+        QCOMPARE(player.loopStart(), qint64(-1));
+        QCOMPARE(player.loopEnd(), qint64(-1));
+        QTRY_VERIFY_WITH_TIMEOUT(now() > start + 3500, 5000);
     }
 
     void resumingGoesBackByTheBackstep_data() {

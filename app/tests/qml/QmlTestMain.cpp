@@ -35,6 +35,7 @@ int main(int argc, char* argv[]) {
     ApplicationStartup::setAttributes();
     QApplication application(argc, argv);
     ApplicationStartup::setIdentity(application);
+    ApplicationStartup::installTranslations(application);
 
     VeradinEngineLibrary engine;
     if (engine.initialize(QByteArray()) != 0) {

@@ -1,5 +1,5 @@
 # The shared library must define exactly the functions the public header
-# declares, and no other function.
+# declares, and no other function; the README lists each of them.
 execute_process(COMMAND nm -D --defined-only ${LIBRARY}
                 OUTPUT_VARIABLE nm_output RESULT_VARIABLE nm_result)
 if(NOT nm_result EQUAL 0)
@@ -22,11 +22,19 @@ foreach(declaration IN LISTS declarations)
 endforeach()
 list(SORT declared)
 
-list(LENGTH declared declared_count)
-if(NOT declared_count EQUAL 28)
-  message(FATAL_ERROR "the header declares ${declared_count} functions, expected 28: ${declared}")
-endif()
+# The README's "Engine API" section lists every exported function.
+file(READ ${README} readme)
+string(REGEX REPLACE ".*\n## Engine API\n" "" api_section "${readme}")
+string(REGEX REPLACE "\n## .*" "" api_section "${api_section}")
+string(REGEX MATCHALL "`vdn_[a-z_]+`" listed "${api_section}")
+list(TRANSFORM listed REPLACE "`" "")
+list(REMOVE_DUPLICATES listed)
+list(SORT listed)
 if(NOT exported STREQUAL declared)
   message(FATAL_ERROR "exported functions differ from the header.\nexported: ${exported}\ndeclared: ${declared}")
 endif()
-message(STATUS "exactly the 28 vdn_ functions are exported")
+if(NOT listed STREQUAL declared)
+  message(FATAL_ERROR "the README's Engine API section differs from the header.\nlisted: ${listed}\ndeclared: ${declared}")
+endif()
+list(LENGTH declared declared_count)
+message(STATUS "exactly the ${declared_count} vdn_ functions listed in the README are exported")

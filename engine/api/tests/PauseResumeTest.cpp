@@ -272,6 +272,54 @@ TEST_P(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
     EXPECT_LE(worstPosition, 20.0);
 }
 
+// A seek that keeps the state moves a paused recording without a sound and
+// leaves it paused there; playing then starts exactly at the new place.
+TEST_P(PauseResumeTest, PausedSeekIsSilentAndPlaysFromThere) {
+    const std::string recordingPath = ::testing::TempDir() + "/paused-seek-monitor.raw";
+    MonitorRecording monitor(recordingPath);
+    ASSERT_TRUE(monitor.started());
+    ASSERT_TRUE(monitor.running());
+    const std::string file = std::string(VERADIN_PACED_FIXTURE_DIR) + "/" + GetParam();
+    Player player(file);
+    const std::vector<float> reference = readSamples(file + ".raw");
+    ASSERT_EQ(vdn_play(player.handle), VDN_SUCCESS);
+    ASSERT_TRUE(player.playedPast(500));
+    ASSERT_EQ(vdn_pause(player.handle), VDN_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+
+    const int64_t target = 12345;
+    ASSERT_EQ(vdn_seek_keep_state(player.handle, target), VDN_SUCCESS);
+    EXPECT_EQ(vdn_state(player.handle), VDN_STATE_PAUSED);
+    EXPECT_EQ(vdn_stream_position(player.handle), target);
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    EXPECT_EQ(vdn_state(player.handle), VDN_STATE_PAUSED);
+    EXPECT_EQ(vdn_stream_position(player.handle), target);
+
+    ASSERT_EQ(vdn_play(player.handle), VDN_SUCCESS);
+    ASSERT_TRUE(player.playedPast(target + 500));
+    // While playing it keeps the state too: it plays on from the new place.
+    ASSERT_EQ(vdn_seek_keep_state(player.handle, 20000), VDN_SUCCESS);
+    EXPECT_EQ(vdn_state(player.handle), VDN_STATE_PLAYING);
+    ASSERT_TRUE(player.playedPast(20300));
+    ASSERT_EQ(vdn_pause(player.handle), VDN_SUCCESS);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::vector<float> sound = monitor.finish();
+
+    // Sound before the pause, then from the paused seek's target on: the
+    // play that followed it and, joined to it or not, the playing seek's.
+    // A burst at the paused seek would be a short stretch of its own there.
+    const std::vector<Segment> segments = soundSegments(sound);
+    ASSERT_GE(segments.size(), 2u);
+    const size_t probe = static_cast<size_t>(kRate / 50);
+    const auto second = locate(sound, segments[1].begin, probe, reference,
+                               static_cast<double>(target) * kRate / 1000, kRate / 2);
+    EXPECT_LT(second.second, 1e-8);
+    EXPECT_NEAR(static_cast<double>(second.first) / kRate * 1000, static_cast<double>(target), 10.0)
+        << "playing after the paused seek starts at its target";
+    EXPECT_GE(static_cast<double>(segments[1].end - segments[1].begin) / kRate * 1000, 480.0)
+        << "the first stretch after the paused seek is the play that followed it";
+}
+
 INSTANTIATE_TEST_SUITE_P(Paced, PauseResumeTest,
                          testing::Values("noise-48k-60s.ogg", "noise-picture-30s.ogg"));
 

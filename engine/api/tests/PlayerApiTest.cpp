@@ -163,6 +163,7 @@ TEST_F(ApiTest, EveryHandleFunctionRefusesAForeignHandle) {
         [](vdn_handle h) { return vdn_pause(h); },
         [](vdn_handle h) { return vdn_stop(h); },
         [](vdn_handle h) { return vdn_seek(h, 0); },
+        [](vdn_handle h) { return vdn_seek_keep_state(h, 0); },
         [](vdn_handle h) { return vdn_set_speed(h, 1); },
         [](vdn_handle h) { return vdn_speed(h); },
         [](vdn_handle h) { return vdn_state(h); },
@@ -259,6 +260,7 @@ TEST_F(ApiTest, ClosedStateAnswers) {
     EXPECT_EQ(vdn_stop(handle), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_close(handle), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_seek(handle, 5000), VDN_ERROR_INVALID_STATE);
+    EXPECT_EQ(vdn_seek_keep_state(handle, 5000), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_stream_beginning(handle), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_stream_duration(handle), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_stream_position(handle), VDN_ERROR_INVALID_STATE);

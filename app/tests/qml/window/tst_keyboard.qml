@@ -90,13 +90,20 @@ WindowTestCase {
                String(image.pixel(1, Math.round(second.height / 2))))
     }
 
-    function test_spacePressesTheChosenControlAndPlaysOtherwise() {
+    // Enter presses the control chosen with Tab; Space plays and pauses
+    // whatever has the focus, outside text fields.
+    function test_enterPressesTheChosenControlAndSpaceAlwaysPlays() {
         openWithNote()
         tabTo("muteButton")
-        typeKey(Qt.Key_Space)
+        typeKey(Qt.Key_Return)
         tryCompare(named("masterVolume"), "value", 0)
-        wait(200)
-        compare(player.playbackState, Veradin.Player.STATE_PLAYING)
+        typeKey(Qt.Key_Space)
+        tryCompare(player, "playbackState", Veradin.Player.STATE_PAUSED)
+        compare(named("masterVolume").value, 0)
+        tabTo("speedBox")
+        typeKey(Qt.Key_Space)
+        tryCompare(player, "playbackState", Veradin.Player.STATE_PLAYING)
+        verify(!named("speedBox").popup.visible)
 
         // A click gives no keyboard frame: Space is play/pause again.
         mouseClick(findChild(named("transportBar"), "rewindButton"))
@@ -154,7 +161,7 @@ WindowTestCase {
             return result
         }
         tabTo("editButton")
-        typeKey(Qt.Key_Space)
+        typeKey(Qt.Key_Return)
         tryCompare(edit, "opened", true)
         var edited = edit.text + "x"
         typeKey(Qt.Key_End, Qt.ControlModifier)
@@ -166,7 +173,7 @@ WindowTestCase {
         // Enter presses the button chosen with Tab, not the default one.
         var before = texts()
         tabTo("editButton")
-        typeKey(Qt.Key_Space)
+        typeKey(Qt.Key_Return)
         tryCompare(edit, "opened", true)
         typeKey(Qt.Key_Y)
         tabTo("cancelButton")
@@ -178,7 +185,7 @@ WindowTestCase {
         // Removal: the button by Tab and Space, the confirmation by Enter.
         annotationList().positionViewAtBeginning()
         tabTo("editButton")
-        typeKey(Qt.Key_Space)
+        typeKey(Qt.Key_Return)
         tryCompare(edit, "opened", true)
         compare(tabTo("removeButton").objectName, "removeButton")
         typeKey(Qt.Key_Space)
