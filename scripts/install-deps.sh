@@ -34,6 +34,10 @@ packages=(
   # virtual display with software OpenGL
   librsvg2-bin libgl1-mesa-dri xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick poppler-utils
   fonts-dejavu-core
+  # installing and packaging: the desktop entry's and AppStream's validators,
+  # the Debian package's dependencies (dpkg-shlibdeps, file) and its checker
+  # with the manual page tools it runs
+  desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
 )
 
 missing=()
