@@ -84,6 +84,10 @@ for type in audio/ogg video/ogg audio/x-matroska video/x-matroska video/webm aud
   grep -qE "^MimeType=(.*;)?${type//+/\\+};" "${desktop}" || fail "MimeType lacks ${type}"
 done
 grep -q "<release version=\"${version}\"" "${metainfo}" || fail "no AppStream release ${version}"
+# Every screenshot named is one of packaging/screenshots, to be published.
+for picture in $(sed -n 's|.*<image[^>]*>.*/\([^/<]*\)</image>.*|\1|p' "${metainfo}"); do
+  [ -f "${source}/../screenshots/${picture}" ] || fail "no screenshot ${picture}"
+done
 
 # The manual pages, as man formats them: no warnings, and the version.
 for page in veradin-cli veradin-player-gui; do
