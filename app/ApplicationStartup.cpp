@@ -31,8 +31,6 @@
 
 namespace {
 
-const char* const kVersion = "3.1.1.62";
-
 QByteArray engineLogPath() {
     const QString directory =
         QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
@@ -90,7 +88,7 @@ void ApplicationStartup::registerQmlTypes() {
 
 void ApplicationStartup::setContextProperties(QQmlContext* context, int phraseMaxLength) {
     context->setContextProperty(QStringLiteral("phraseMaxLengthVar"), phraseMaxLength);
-    context->setContextProperty(QStringLiteral("vdnVersion"), QString::fromLatin1(kVersion));
+    context->setContextProperty(QStringLiteral("vdnVersion"), QStringLiteral(VERADIN_VERSION));
     context->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
 }
 

@@ -38,6 +38,10 @@ packages=(
   fonts-dejavu-core
   # a window manager, for the window tests with focus as on a desktop
   openbox
+  # installing and packaging: the desktop entry's and AppStream's validators,
+  # the Debian package's dependencies (dpkg-shlibdeps, file) and its checker
+  # with the manual page tools it runs
+  desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
 )
 
 missing=()

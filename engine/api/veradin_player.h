@@ -124,11 +124,20 @@ typedef struct vdn_state_callbacks {
 VDN_EXPORT int32_t vdn_api_version(void);
 
 /* Initialises the engine; reference-counted. The first call sets up the
- * allocators and the loggers: standard error always, and log_file (UTF-8,
- * may be null) truncated and appended to. A log file that cannot be opened
- * is not an error. Later calls only count and ignore log_file.
+ * allocators and the loggers: standard error (unless vdn_set_console_log
+ * turned it off), and log_file (UTF-8, may be null) truncated and appended
+ * to. A log file that cannot be opened is not an error. Later calls only
+ * count and ignore log_file.
  * Returns VDN_SUCCESS or VDN_ERROR_INITIALIZATION_FAILED. */
 VDN_EXPORT int32_t vdn_initialize(const char* log_file);
+
+/* Chooses whether the engine's log goes to standard error (enabled non-zero,
+ * the default) besides the log file, for programs whose own output shares
+ * standard error. Call it before the first vdn_initialize; the choice holds
+ * from then until it is changed.
+ * Returns VDN_SUCCESS, or VDN_ERROR_INVALID_STATE (nothing changes) while
+ * the engine is initialised. */
+VDN_EXPORT int32_t vdn_set_console_log(int32_t enabled);
 
 /* Undoes one vdn_initialize; the last one removes the loggers and the
  * allocators. Live handles are not checked: destroy them first.

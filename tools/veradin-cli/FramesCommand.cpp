@@ -112,7 +112,7 @@ int framesCommand(int argc, char** argv) {
     }
     const char* file = commandLine.file();
     Interruption::watch();
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }

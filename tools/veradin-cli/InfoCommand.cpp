@@ -156,7 +156,7 @@ int infoCommand(int argc, char** argv) {
     if (!commandLine.parse(argc, argv, exitCode)) {
         return exitCode;
     }
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }

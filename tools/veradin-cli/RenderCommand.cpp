@@ -199,7 +199,7 @@ int renderCommand(int argc, char** argv) {
         return exitCode;
     }
     Interruption::watch();
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }
