@@ -101,6 +101,7 @@ bool DataReader::open(InputStream* input) {
     if (demuxer_ != nullptr) {
         close();
     }
+    refusal_.clear();
     const char* name = probeInput(input);
     if (name == nullptr) {
         VDN_LOG_ERROR(kModule,
@@ -114,6 +115,8 @@ bool DataReader::open(InputStream* input) {
     }
     if (!demuxer->open(input, streams_)) {
         VDN_LOG_ERROR(kModule, "Demuxer '%s' failed to open provided stream!", name);
+        refusal_ = demuxer->refusal();
+        logRefusal();
         cleanUp(demuxer);
         return false;
     }
@@ -123,6 +126,8 @@ bool DataReader::open(InputStream* input) {
     const int32_t video = video_ != nullptr ? selectVideoStream(streams_) : -1;
     if (audio < 0 && video < 0) {
         VDN_LOG_WARNING(kModule, "Did not find any stream that can be used for decoding.");
+        refusal_ = demuxer->refusal();
+        logRefusal();
         cleanUp(demuxer);
         return false;
     }
@@ -131,6 +136,8 @@ bool DataReader::open(InputStream* input) {
         StreamDescription& description = streams_[static_cast<uint32_t>(audio)];
         if (!audio_->open(&description, start)) {
             VDN_LOG_ERROR(kModule, "Failed to open audio stream!");
+            refusal_.note(Refusal::DAMAGED_HEADER, codecDisplayName(description.codec));
+            logRefusal();
             cleanUp(demuxer);
             return false;
         }
@@ -140,6 +147,8 @@ bool DataReader::open(InputStream* input) {
         StreamDescription& description = streams_[static_cast<uint32_t>(video)];
         if (!video_->open(&description, start)) {
             VDN_LOG_ERROR(kModule, "Failed to open video stream!");
+            refusal_.note(Refusal::DAMAGED_HEADER, codecDisplayName(description.codec));
+            logRefusal();
             cleanUp(demuxer);
             return false;
         }
@@ -158,6 +167,14 @@ bool DataReader::open(InputStream* input) {
     active_ = true;
     wake_.wakeAll();
     return true;
+}
+
+void DataReader::logRefusal() const {
+    char text[160];
+    refusal_.describe(text, sizeof text);
+    if (text[0] != '\0') {
+        VDN_LOG_ERROR(kModule, "The recording cannot be played: %s.", text);
+    }
 }
 
 void DataReader::cleanUp(Demuxer* demuxer) {

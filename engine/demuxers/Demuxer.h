@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "demuxers/Packet.h"
+#include "demuxers/Refusal.h"
 #include "demuxers/StreamDescription.h"
 #include "input/InputStream.h"
 #include "memory/GrowableArray.h"
@@ -43,11 +44,16 @@ public:
     // Nanoseconds on the file's time line; -1 until known.
     int64_t startTime() const { return startTime_; }
     int64_t endTime() const { return endTime_; }
+    // After open: why streams of the file are not described (a codec the
+    // engine does not play, encryption, a damaged codec header); the cause
+    // of a failed open when it lies there.
+    const Refusal& refusal() const { return refusal_; }
 
 protected:
     const char* name_;
     int64_t startTime_ = -1;
     int64_t endTime_ = -1;
+    Refusal refusal_;
 };
 
 } // namespace Veradin

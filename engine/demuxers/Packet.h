@@ -21,6 +21,11 @@ struct Packet {
     uint32_t size;
     uint32_t duration;
     uint32_t flags;
+    // Where the stream's sound ends when the container says so (the last
+    // Ogg page's granule position, Matroska's DiscardPadding), in time-base
+    // units on the scale the decoder counts its output (as setPosition);
+    // decoded samples past it are padding. -1: the packet ends no stream.
+    int64_t trimmedEnd = -1;
 };
 
 } // namespace Veradin

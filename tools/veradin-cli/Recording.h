@@ -4,8 +4,13 @@
 #include <string>
 
 #include "demuxers/Demuxer.h"
+#include "demuxers/Refusal.h"
 #include "input/FileInputStream.h"
 #include "platform/FileHandle.h"
+
+// Why the engine does not play a recording, as the commands tell it; empty
+// when the cause is not known.
+std::string refusalText(const Veradin::Refusal& refusal);
 
 // A recording's container and stream descriptions as the engine reads them
 // when it opens the file: the demuxer that the registry picks, every stream
@@ -34,7 +39,7 @@ public:
     int64_t end() const;
     // Where positions start: the beginning, or 0 when it is unknown.
     int64_t origin() const;
-    // From the origin to the end; -1 when the end is unknown or not after
+    // From the origin to the end; -1 when the end is unknown or before
     // the origin (a Matroska file without a Duration, or one whose Duration
     // counts from its first cluster).
     int64_t length() const;

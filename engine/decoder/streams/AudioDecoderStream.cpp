@@ -138,23 +138,51 @@ void AudioDecoderStream::decodePacket(Packet& packet) {
         const bool consumed = decoder_->decode(packet, *current_, full);
         if (full) {
             idleCalls = 0;
-            LockGuard guard(queueLock_);
-            if (!pauseRequested_) {
-                if (decodedQueue_.insert(packet.pts, current_)) {
-                    current_ = nullptr;
-                    if (decodedQueue_.count() >= wakeCount_) {
-                        decoded_.wakeOne();
-                    }
-                } else {
-                    VDN_LOG_ERROR(kAudioModule, "No memory to queue a decoded buffer; dropped.");
-                }
-            }
+            queueCurrent(packet.pts, current_->samples());
         } else if (!consumed && ++idleCalls > kMaxIdleCalls) {
             VDN_LOG_ERROR(kAudioModule, "Decoder makes no progress on a packet; skipped.");
             return;
         }
         if (consumed) {
             return;
+        }
+    }
+}
+
+void AudioDecoderStream::queueCurrent(int64_t end, uint32_t length) {
+    LockGuard guard(queueLock_);
+    if (pauseRequested_) {
+        return;
+    }
+    current_->setLength(length);
+    if (decodedQueue_.insert(end, current_)) {
+        current_ = nullptr;
+        if (decodedQueue_.count() >= wakeCount_) {
+            decoded_.wakeOne();
+        }
+    } else {
+        VDN_LOG_ERROR(kAudioModule, "No memory to queue a decoded buffer; dropped.");
+    }
+}
+
+void AudioDecoderStream::finishStream() {
+    Packet packet{};
+    bool drained = false;
+    while (!drained) {
+        if (pauseRequested_ || (current_ == nullptr && !cache_->acquire(current_))) {
+            return;
+        }
+        bool full = false;
+        drained = decoder_->drain(packet, *current_, full);
+        if (full) {
+            queueCurrent(packet.pts, current_->samples());
+        }
+    }
+    // The last buffer holds the end of the sound and no more.
+    if (current_ != nullptr) {
+        const uint32_t length = decoder_->finish(packet);
+        if (length != 0) {
+            queueCurrent(packet.pts, length);
         }
     }
 }

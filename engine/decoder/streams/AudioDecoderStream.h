@@ -37,11 +37,15 @@ protected:
     void closeDecoder() override;
     void flush() override;
     void decodePacket(Packet& packet) override;
+    void finishStream() override;
     bool isDrained() override;
 
 private:
     // Under queueLock_: hands every decoded buffer back to the pool.
     void releaseDecoded();
+    // Queues the current buffer, holding `length` samples per channel and
+    // ending at `end` nanoseconds, unless a pause is asked for.
+    void queueCurrent(int64_t end, uint32_t length);
 
     static constexpr const char* kAudioModule = "Decoder audio stream";
     // Calls that neither consume the packet nor fill a buffer before an

@@ -67,11 +67,13 @@ void DecoderStream::run() {
                 pauseCondition_.wait(stateLock_);
             }
         }
-        if (!takesPacket()) {
+        const Work work = nextWork();
+        if (work == Work::None) {
             continue;
         }
-        Packet* copy = packetQueue_.pop();
-        if (copy != nullptr) {
+        if (work == Work::Finish) {
+            finishStream();
+        } else if (Packet* copy = packetQueue_.pop()) {
             decodePacket(*copy);
             packetQueue_.release(copy);
         }
@@ -81,12 +83,17 @@ void DecoderStream::run() {
     VDN_LOG_DEBUG(kModule, "Closing decoder stream thread...");
 }
 
-bool DecoderStream::takesPacket() {
+DecoderStream::Work DecoderStream::nextWork() {
     {
         LockGuard guard(queueLock_);
         if (!endOfInput_ || !packetQueue_.isEmpty()) {
             inFlight_ = true;
-            return true;
+            return Work::Decode;
+        }
+        if (!finished_) {
+            finished_ = true;
+            inFlight_ = true;
+            return Work::Finish;
         }
     }
     // Everything is decoded: wait for a pause, a seek or the end.
@@ -94,7 +101,7 @@ bool DecoderStream::takesPacket() {
     if (!pauseRequested_ && !stopping_) {
         pauseCondition_.wait(stateLock_);
     }
-    return false;
+    return Work::None;
 }
 
 bool DecoderStream::open(StreamDescription* description, int64_t startTime) {
@@ -125,6 +132,7 @@ bool DecoderStream::open(StreamDescription* description, int64_t startTime) {
     {
         LockGuard queueGuard(queueLock_);
         endOfInput_ = false;
+        finished_ = false;
     }
     if (!openDecoder()) {
         VDN_LOG_ERROR(kModule, "Failed to open stream data!");
@@ -198,6 +206,7 @@ void DecoderStream::pushPacket(Packet& packet) {
 void DecoderStream::setEndOfInput(bool endOfInput) {
     LockGuard guard(queueLock_);
     endOfInput_ = endOfInput;
+    finished_ = finished_ && endOfInput;
     // Nothing more will come: a thread waiting for a packet is released (the
     // queue is enabled again when the stream resumes).
     if (endOfInput && packetQueue_.isEmpty()) {

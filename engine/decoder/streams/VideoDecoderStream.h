@@ -29,6 +29,8 @@ protected:
     void closeDecoder() override;
     void flush() override;
     void decodePacket(Packet& packet) override;
+    // Every picture is handed out as its packet decodes.
+    void finishStream() override {}
     bool isDrained() override;
 
 private:

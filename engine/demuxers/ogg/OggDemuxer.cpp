@@ -19,6 +19,15 @@ constexpr int64_t kHalfSecond = 500000000;
 // 255 segments of 255 bytes.
 constexpr int64_t kMaxPageSize = 27 + 255 + 255 * 255;
 
+// FNV-1a over a packet.
+uint32_t checksum(const uint8_t* data, long size) {
+    uint32_t sum = 2166136261u;
+    for (long i = 0; i < size; ++i) {
+        sum = (sum ^ data[i]) * 16777619u;
+    }
+    return sum;
+}
+
 } // namespace
 
 OggDemuxer::OggDemuxer(Allocator* allocator)
@@ -94,12 +103,22 @@ int64_t OggDemuxer::granuleToTime(const OggStream& stream, int64_t granule) cons
                    kNanoseconds);
 }
 
+int64_t OggDemuxer::endOfGranule(const OggStream& stream, int64_t granule) const {
+    int64_t count = stream.codec->granule(stream, granule, nullptr, nullptr);
+    // A picture's granule gives its start; it shows for one frame period.
+    if (!stream.codec->granuleIsSampleCount) {
+        count = saturatingAdd(count, 1);
+    }
+    return rescale(count, stream.timeBase, kNanoseconds);
+}
+
 int64_t OggDemuxer::toStreamUnits(const OggStream& stream, int64_t time) const {
     return rescale(std::max<int64_t>(time, 0), kNanoseconds, stream.timeBase);
 }
 
 bool OggDemuxer::open(InputStream* input, StreamDescriptions& streams) {
     input_ = input;
+    refusal_.clear();
     current_ = -1;
     skipHeaders_ = true;
     startTime_ = endTime_ = -1;
@@ -190,7 +209,11 @@ bool OggDemuxer::identifyStreams(StreamDescriptions& streams, ogg_page& page) {
             return false;
         }
         // A repeated serial number cannot be told apart from the first one.
-        if (findStream(serial) < 0 && readBosPacket(stream, description, page)) {
+        const bool repeated = findStream(serial) >= 0;
+        if (repeated) {
+            VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", serial);
+        }
+        if (!repeated && readBosPacket(stream, description, page)) {
             if (streams_.push(stream)) {
                 if (streams.push(description)) {
                     continue;
@@ -202,7 +225,6 @@ bool OggDemuxer::identifyStreams(StreamDescriptions& streams, ogg_page& page) {
             VDN_LOG_ERROR(kModule, "Failed to initialize stream! Out of memory?");
             return false;
         }
-        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", serial);
         ogg_stream_clear(&stream.state);
         description.release(*allocator_, true);
     }
@@ -214,6 +236,7 @@ bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description
         ogg_stream_packetpeek(&stream.state, &packet) <= 0) {
         VDN_LOG_ERROR(kModule, "Failed to read BOS packet for the stream #%u! Stream corrupted?",
                       stream.serial);
+        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", stream.serial);
         return false;
     }
     const OggCodecInfo* table = oggCodecTable();
@@ -225,7 +248,15 @@ bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description
         }
         VDN_LOG_INFO(kModule, "Stream #%u contains %s data.", stream.serial, codec.displayName);
         stream.codec = &codec;
+        stream.identificationSize = static_cast<uint32_t>(packet.bytes);
+        stream.identificationSum = checksum(packet.packet, packet.bytes);
         if (!codec.header(stream, description, packet, *allocator_)) {
+            if (stream.unsupported != nullptr) {
+                refusal_.note(Refusal::UNSUPPORTED_CODEC, stream.unsupported);
+            } else {
+                refusal_.note(Refusal::DAMAGED_HEADER, codec.displayName);
+            }
+            VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", stream.serial);
             return false;
         }
         if (description.mediaType == MEDIA_AUDIO) {
@@ -236,7 +267,20 @@ bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description
         }
         return true;
     }
-    VDN_LOG_WARNING(kModule, "Stream #%u contains unsupported data.", stream.serial);
+    const OggForeignStream* foreign =
+        identifyForeignStream(packet.packet, static_cast<uint32_t>(packet.bytes));
+    if (foreign != nullptr && !foreign->media) {
+        VDN_LOG_INFO(kModule, "Stream #%u is a %s, which playing does not need.", stream.serial,
+                     foreign->name);
+    } else if (foreign != nullptr) {
+        VDN_LOG_WARNING(kModule, "Stream #%u contains %s data, which the engine does not play.",
+                        stream.serial, foreign->name);
+        refusal_.note(Refusal::UNSUPPORTED_CODEC, foreign->name);
+    } else {
+        VDN_LOG_WARNING(kModule, "Stream #%u contains unsupported data.", stream.serial);
+        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", stream.serial);
+        refusal_.note(Refusal::UNSUPPORTED_CODEC, nullptr);
+    }
     return false;
 }
 
@@ -309,6 +353,12 @@ bool OggDemuxer::computeStartAndEnd(const StreamDescriptions& streams, uint32_t 
     int64_t start = -1;
     int64_t end = -1;
     bool computed = computeStart(streams, base, sync, start) && computeEnd(sync, size, end);
+    if (computed && end < 0) {
+        // A first granule position but no later one: the data pages hold
+        // nothing that lasts.
+        VDN_LOG_INFO(kModule, "The recording holds headers and no sound or pictures.");
+        end = start;
+    }
     ogg_sync_clear(&sync);
     if (computed && end < start) {
         VDN_LOG_WARNING(kModule, "Calculated start position is greater than end position; can't "
@@ -430,7 +480,7 @@ bool OggDemuxer::computeEnd(ogg_sync_state& sync, int64_t size, int64_t& end) {
             if (granule > 0) {
                 const int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
                 const int64_t time =
-                    index < 0 ? -1 : granuleToTime(streams_[static_cast<uint32_t>(index)], granule);
+                    index < 0 ? -1 : endOfGranule(streams_[static_cast<uint32_t>(index)], granule);
                 maximum = std::max(maximum, time);
             }
             if (pageEndOffset(sync) >= limit) {
@@ -438,10 +488,6 @@ bool OggDemuxer::computeEnd(ogg_sync_state& sync, int64_t size, int64_t& end) {
             }
         }
     } while (maximum < 1 && position > 0);
-    if (maximum < 0) {
-        VDN_LOG_ERROR(kModule, "Failed to find the end position in the file!");
-        return false;
-    }
     end = maximum;
     return true;
 }
@@ -475,6 +521,10 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
             if (index < 0 || !streams_[static_cast<uint32_t>(index)].enabled) {
                 continue;
             }
+            if (ogg_page_bos(&page) != 0 &&
+                !repeatsHeaders(streams_[static_cast<uint32_t>(index)], page)) {
+                continue;
+            }
             current_ = index;
             if (ogg_stream_pagein(&streams_[static_cast<uint32_t>(index)].state, &page) < 0) {
                 return false;
@@ -493,6 +543,10 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
             current_ = -1;
             continue;
         }
+        if (stream.repeatedHeaders > 0) {
+            --stream.repeatedHeaders;
+            continue;
+        }
         if (skipHeaders_ && op.packetno < stream.headerCount) {
             continue;
         }
@@ -500,6 +554,7 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
         packet.size = static_cast<uint32_t>(op.bytes);
         packet.duration = packetDuration(stream.duration, op.packet, packet.size);
         packet.flags = 0;
+        packet.trimmedEnd = -1;
         if (op.granulepos == -1) {
             if (stream.nextPts < 0 || stream.nextDts < 0) {
                 continue;
@@ -516,6 +571,9 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
             if (keyframe && !stream.codec->granuleIsSampleCount) {
                 packet.flags |= PACKET_FLAG_KEYFRAME;
             }
+            if (op.e_o_s != 0 && stream.codec->endTrimmed) {
+                packet.trimmedEnd = packet.pts;
+            }
         }
         if (stream.discontinuity) {
             packet.flags |= PACKET_FLAG_DISCONTINUITY;
@@ -528,6 +586,33 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
     }
 }
 
+bool OggDemuxer::repeatsHeaders(OggStream& stream, ogg_page& page) {
+    // The packet of a BOS page starts on it; a page that does not hold it
+    // whole is damaged.
+    ogg_stream_state probe;
+    if (ogg_stream_init(&probe, ogg_page_serialno(&page)) != 0) {
+        return false;
+    }
+    ogg_packet packet;
+    const bool same = ogg_stream_pagein(&probe, &page) == 0 &&
+                      ogg_stream_packetpeek(&probe, &packet) == 1 &&
+                      static_cast<uint32_t>(packet.bytes) == stream.identificationSize &&
+                      checksum(packet.packet, packet.bytes) == stream.identificationSum;
+    ogg_stream_clear(&probe);
+    if (!same) {
+        return false;
+    }
+    if (!stream.repeatNoted) {
+        VDN_LOG_INFO(kModule, "Stream #%u repeats its header packets; the copies are skipped.",
+                     stream.serial);
+        stream.repeatNoted = true;
+    }
+    // The copies restart the page sequence: no data is lost.
+    ogg_stream_reset(&stream.state);
+    stream.repeatedHeaders = stream.codec->headerPackets;
+    return true;
+}
+
 void OggDemuxer::resetStreams(bool atStart) {
     for (uint32_t i = 0; i < streams_.count(); ++i) {
         OggStream& stream = streams_[i];
@@ -535,6 +620,7 @@ void OggDemuxer::resetStreams(bool atStart) {
         resetDurationCalculator(stream.duration);
         stream.nextPts = stream.nextDts = atStart ? toStreamUnits(stream, startTime_) : -1;
         stream.discontinuity = false;
+        stream.repeatedHeaders = 0;
     }
     current_ = -1;
 }

@@ -45,13 +45,20 @@ private:
     bool computeStartAndEnd(const StreamDescriptions& streams, uint32_t base);
     bool computeStart(const StreamDescriptions& streams, uint32_t base, ogg_sync_state& sync,
                       int64_t& start);
+    // The latest end of any page with a granule position above 0; -1 when
+    // there is none.
     bool computeEnd(ogg_sync_state& sync, int64_t size, int64_t& end);
     void failOpen(StreamDescriptions& streams, uint32_t base);
     void clearStreams();
 
     int64_t granuleToTime(const OggStream& stream, int64_t granule) const;
+    // Where the sound or the picture of a page with this granule ends.
+    int64_t endOfGranule(const OggStream& stream, int64_t granule) const;
     int64_t toStreamUnits(const OggStream& stream, int64_t time) const;
     void resetStreams(bool atStart);
+    // Whether a BOS page of a stream repeats its identification header;
+    // then its header packets are dropped once more.
+    bool repeatsHeaders(OggStream& stream, ogg_page& page);
     // A page found by the seek search: its time, its granule (-1 for the
     // start) and the offset to resume reading at so that it is delivered.
     struct SeekPoint {

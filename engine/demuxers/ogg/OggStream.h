@@ -31,6 +31,16 @@ struct OggStream {
     bool enabled;
     // A gap was seen and the next delivered packet must carry the flag.
     bool discontinuity;
+    // Set by a header function that rejects a well-formed header describing
+    // what the engine does not play (a static text naming it).
+    const char* unsupported;
+    // The identification header's size and checksum, which tell a repeated
+    // one from that of a new link.
+    uint32_t identificationSize;
+    uint32_t identificationSum;
+    // Header packets of a repeated identification to drop before data.
+    uint32_t repeatedHeaders;
+    bool repeatNoted;
 };
 
 } // namespace Veradin

@@ -71,7 +71,8 @@ static void expectStartAndEnd(OpenedOgg& ogg, const ProbedFormat& f) {
     EXPECT_GE(static_cast<double>(end), probedEnd - frame - 1e6);
 }
 
-// Video sizes are the coded sizes: Theora rounds up to whole macroblocks.
+// Video sizes are the pictures: Theora's picture region, not its coded frame
+// of whole macroblocks.
 TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
     const struct {
         const char* file;
@@ -85,15 +86,15 @@ TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
         {"opus-13ch-family255.ogg", {{CODEC_OPUS, 1, 48000, 13, 0, 0, 2}}},
         {"pcm-float-2ch.ogg", {{CODEC_PCM, 1, 16000, 2, 0, 0, 2}}},
         {"theora-160x120.ogg",
-         {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 128, 3}}},
-        {"theora-1920x1080.ogg", {{CODEC_THEORA, 100, 25, 1, 1920, 1088, 3}}},
+         {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 120, 3}}},
+        {"theora-1920x1080.ogg", {{CODEC_THEORA, 100, 25, 1, 1920, 1080, 3}}},
         {"vp8-160x120.ogg",
          {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_VP8, 100, 25, 1, 160, 120, 2}}},
         {"vp9-160x120.ogg", {{CODEC_VP9, 100, 25, 1, 160, 120, 2}}},
         {"dirac-160x120.ogg",
          {{CODEC_OPUS, 1, 48000, 1, 0, 0, 2}, {CODEC_DIRAC, 100, 25, 1, 160, 120, 1}}},
         {"ogg-unsupported-stream.ogg",
-         {{CODEC_VORBIS, 1, 44100, 1, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 128, 3}}},
+         {{CODEC_VORBIS, 1, 44100, 1, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 120, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -171,10 +172,8 @@ TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
                 const bool courtroom = d.codec == CODEC_SPEEX && d.id == 1 && d.channels == 13;
                 EXPECT_EQ(std::stoul(f[2]), courtroom ? 1u : d.channels) << index;
             } else {
-                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16,
-                          d.codec == CODEC_THEORA ? d.width : (d.width + 15) / 16 * 16);
-                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16,
-                          d.codec == CODEC_THEORA ? d.height : (d.height + 15) / 16 * 16);
+                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16, (d.width + 15) / 16 * 16);
+                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16, (d.height + 15) / 16 * 16);
                 const uint32_t fields = d.codec == CODEC_DIRAC ? 2 : 1;
                 EXPECT_EQ(f[3], std::to_string(d.rate * fields) + "/" + std::to_string(d.channels));
             }
@@ -191,8 +190,7 @@ TEST(OggDemuxerTest, RefusesFilesWithoutAUsableStream) {
 }
 
 // Files written by other programs: the descriptions, start and end that
-// ffprobe reports (Theora sizes rounded up to whole macroblocks; the end
-// within one frame, see above).
+// ffprobe reports (the end within one frame, see above).
 TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
     for (const char* name :
          {"bbb_1ch_16kHz_q10_vorbis.ogg", "bbb_6ch_8kHz_opus.ogg", "bear_vorbis.ogg",
@@ -218,8 +216,8 @@ TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
                 EXPECT_EQ(std::stoul(f[2]), d.channels);
             } else {
                 ASSERT_EQ(f.size(), 4u);
-                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16, d.width);
-                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16, d.height);
+                EXPECT_EQ(std::stoul(f[1]), d.width);
+                EXPECT_EQ(std::stoul(f[2]), d.height);
                 EXPECT_EQ(f[3], std::to_string(d.rate) + "/" + std::to_string(d.channels));
             }
         }
@@ -234,7 +232,8 @@ TEST(OggDemuxerTest, StartTimeFromTheFirstGranule) {
     OpenedOgg video(ownFixture("theora-start-2s.ogg"));
     ASSERT_TRUE(video.opened);
     EXPECT_EQ(video.demuxer.startTime(), 2000000000);
-    EXPECT_EQ(video.demuxer.endTime(), 3960000000);
+    // The last picture starts at 3.96 s and shows for one frame period.
+    EXPECT_EQ(video.demuxer.endTime(), 4000000000);
     OpenedOgg late(fixture("ogg-start-0.3s.ogg"));
     ASSERT_TRUE(late.opened);
     EXPECT_EQ(late.demuxer.startTime(), 0);
