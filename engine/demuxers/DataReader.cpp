@@ -161,8 +161,7 @@ bool DataReader::open(InputStream* input) {
     routeVideo_ = video >= 0;
     audioId_ = routeAudio_ ? streams_[static_cast<uint32_t>(audio)].id : 0;
     videoId_ = routeVideo_ ? streams_[static_cast<uint32_t>(video)].id : 0;
-    audioPreRoll_ =
-        routeAudio_ ? codecSeekPreRoll(streams_[static_cast<uint32_t>(audio)].codec) : 0;
+    audioPreRoll_ = routeAudio_ ? seekPreRoll(streams_[static_cast<uint32_t>(audio)]) : 0;
     endOfInput_ = false;
     active_ = true;
     wake_.wakeAll();
@@ -217,11 +216,14 @@ bool DataReader::seek(int64_t& position) {
         return false;
     }
     // The sound decoded from the earlier point up to the asked one is
-    // dropped by the player; the file's start is as early as it gets.
+    // dropped by the player; the file's start is as early as it gets. A
+    // point past the end stays there, for the demuxer to refuse.
     const int64_t start = std::max<int64_t>(demuxer_->startTime(), 0);
-    if (position - audioPreRoll_ >= start) {
+    const int64_t end = demuxer_->endTime();
+    const bool pastTheEnd = end >= 0 && position > end;
+    if (!pastTheEnd && position - audioPreRoll_ >= start) {
         position -= audioPreRoll_;
-    } else if (position > start) {
+    } else if (!pastTheEnd && position > start) {
         position = start;
     }
     if (!demuxer_->seek(position)) {

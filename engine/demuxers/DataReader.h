@@ -81,7 +81,7 @@ private:
     bool routeVideo_ = false;
     uint32_t audioId_ = 0;
     uint32_t videoId_ = 0;
-    // Of the routed audio stream's codec, in nanoseconds.
+    // Of the routed audio stream (seekPreRoll), in nanoseconds.
     int64_t audioPreRoll_ = 0;
     // Written without the lock by seek and close, so that they can stop the
     // demuxing thread while it holds the lock.

@@ -12,6 +12,17 @@ namespace Veradin {
 
 using StreamDescriptions = GrowableArray<StreamDescription>;
 
+// One link of a chained recording, as the tools list it.
+struct ChainLink {
+    // Nanoseconds on the file's time line.
+    int64_t start;
+    int64_t end;
+    // Its first stream: codec, rate and channels or picture.
+    const StreamDescription* stream;
+    // Whether it plays: it continues the first link's streams.
+    bool plays;
+};
+
 // Reads one container format. The data reader drives it: open() and
 // setStreamEnabled() while its demuxing thread is idle; readPacket() on the
 // demuxing thread and seek() and close() on the control thread, both under
@@ -36,6 +47,10 @@ public:
     virtual bool seek(int64_t& position) = 0;
     // Only enabled streams produce packets.
     virtual void setStreamEnabled(uint32_t id, bool enabled) = 0;
+    // The links of a chained recording, after open: none for a file of one.
+    virtual uint32_t linkCount() const { return 0; }
+    // False when there is no such link.
+    virtual bool link(uint32_t, ChainLink&) const { return false; }
     // The next packet of an enabled stream and its stream id; false at the
     // end of the input or on an error.
     virtual bool readPacket(uint32_t& id, Packet& packet) = 0;

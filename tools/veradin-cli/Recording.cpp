@@ -125,7 +125,8 @@ int64_t Recording::length() const {
 
 bool Recording::startsBeforeTheEnd(const char* command, int64_t fromMs) const {
     const int64_t length = this->length();
-    if (length < 0 || at(fromMs) < end()) {
+    // From the beginning even a recording without sound starts.
+    if (length < 0 || fromMs == 0 || at(fromMs) < end()) {
         return true;
     }
     std::fprintf(stderr,

@@ -30,6 +30,11 @@ public:
 
     // "Ogg", "Matroska" or "WebM".
     const char* container() const { return container_; }
+    // The links of a chained recording; none for a recording of one.
+    uint32_t linkCount() const { return demuxer_ != nullptr ? demuxer_->linkCount() : 0; }
+    bool link(uint32_t index, Veradin::ChainLink& link) const {
+        return demuxer_ != nullptr && demuxer_->link(index, link);
+    }
     const Veradin::StreamDescriptions& streams() const { return streams_; }
     // Index in streams(), -1 when there is none.
     int32_t selectedAudio() const { return selectedAudio_; }

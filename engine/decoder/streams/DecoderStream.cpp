@@ -1,5 +1,8 @@
 #include "decoder/streams/DecoderStream.h"
 
+#include <cstring>
+
+#include "demuxers/XiphLacing.h"
 #include "logging/Log.h"
 #include "memory/Rational.h"
 #include "platform/LockGuard.h"
@@ -9,7 +12,9 @@ namespace Veradin {
 DecoderStream::DecoderStream(Allocator* allocator)
     : allocator_(allocator), packetQueue_(allocator) {}
 
-DecoderStream::~DecoderStream() = default;
+DecoderStream::~DecoderStream() {
+    allocator_->deallocate(linkHeaders_);
+}
 
 bool DecoderStream::startThread() {
     LockGuard guard(stateLock_);
@@ -189,6 +194,36 @@ void DecoderStream::close() {
     pause();
     closeDecoder();
     description_ = nullptr;
+    allocator_->deallocate(linkHeaders_);
+    linkHeaders_ = nullptr;
+    linkHeadersCapacity_ = 0;
+}
+
+bool DecoderStream::linkDescription(const Packet& packet, StreamDescription& description) {
+    if (packet.data == nullptr || packet.size == 0) {
+        return false;
+    }
+    if (packet.size > linkHeadersCapacity_) {
+        allocator_->deallocate(linkHeaders_);
+        linkHeaders_ = static_cast<uint8_t*>(allocator_->allocate(packet.size, 16));
+        linkHeadersCapacity_ = linkHeaders_ == nullptr ? 0 : packet.size;
+        if (linkHeaders_ == nullptr) {
+            return false;
+        }
+    }
+    std::memcpy(linkHeaders_, packet.data, packet.size);
+    const uint8_t* packets[kMaxLacedPackets];
+    uint64_t sizes[kMaxLacedPackets];
+    uint32_t count = 0;
+    if (!xiphUnlace(linkHeaders_, packet.size, packets, sizes, count)) {
+        return false;
+    }
+    description = *description_.load();
+    for (uint32_t i = 0; i < StreamDescription::kMaxHeaders; ++i) {
+        description.headers[i] = i < count ? const_cast<uint8_t*>(packets[i]) : nullptr;
+        description.headerSizes[i] = i < count ? static_cast<uint32_t>(sizes[i]) : 0;
+    }
+    return true;
 }
 
 void DecoderStream::pushPacket(Packet& packet) {

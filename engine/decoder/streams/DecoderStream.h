@@ -81,6 +81,10 @@ protected:
     virtual bool isDrained() = 0;
 
     bool isPaused() const { return paused_.load(); }
+    // Decoding thread: the stream's description with the header packets of
+    // a chained link (a PACKET_FLAG_HEADERS packet), copied into memory the
+    // stream keeps until the next link or close(); false when damaged.
+    bool linkDescription(const Packet& packet, StreamDescription& description);
 
     static constexpr const char* kModule = "Decoder stream";
 
@@ -108,6 +112,9 @@ private:
 
     ConditionVariable pauseCondition_;
     PlaybackThread thread_;
+    // The header packets of the chained link being decoded.
+    uint8_t* linkHeaders_ = nullptr;
+    uint64_t linkHeadersCapacity_ = 0;
     PacketQueue packetQueue_;
     std::atomic<bool> paused_{true};
     bool stopping_ = false;

@@ -46,6 +46,9 @@ private:
     DecodedQueue<Frame> decodedQueue_;
     Frame* current_ = nullptr;
     bool keyframeSynced_ = false;
+    // The adapter could not restart with a chained link's headers: packets
+    // are dropped until the next link.
+    bool adapterFailed_ = false;
 };
 
 } // namespace Veradin

@@ -207,8 +207,14 @@ bool MatroskaDemuxer::openSegment(EbmlReader& reader, StreamDescriptions& stream
         return false;
     }
     estimateFrameRates(reader, streams, base);
-    if (endTime_ == 0 || cut_) {
+    // A segment that runs to the end of the file may end sooner than its
+    // Info says: a recorder cut short leaves what it stated at the start.
+    const int64_t stated = endTime_;
+    if (stated == 0 || openEnded_) {
         findEnd(reader);
+        if (stated > 0 && !cut_ && (endTime_ < 0 || endTime_ > stated)) {
+            endTime_ = stated;
+        }
     }
     bool endOfClusters = false;
     if (!seekToIndexed(INDEX_CLUSTER) ||
@@ -272,7 +278,8 @@ bool MatroskaDemuxer::findSegment(EbmlReader& reader) {
     uint32_t id;
     uint64_t size;
     for (;;) {
-        if (!reader.readElementHeader(static_cast<uint64_t>(inputSize), id, size)) {
+        // The Segment's size may reach past the end of a file cut short.
+        if (!reader.readId(id) || !reader.readSize(size)) {
             VDN_LOG_ERROR(kModule, "Failed to read segment header info!");
             return false;
         }

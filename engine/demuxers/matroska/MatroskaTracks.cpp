@@ -4,6 +4,7 @@
 #include <cstring>
 #include <numeric>
 
+#include "demuxers/XiphLacing.h"
 #include "logging/Log.h"
 
 namespace Veradin {
@@ -179,38 +180,22 @@ uint8_t* copyPacket(Allocator& allocator, const uint8_t* data, uint64_t size) {
     return copy;
 }
 
-// Splits Xiph-laced codec private data (2 or 3 packets) into the headers.
+// Splits Xiph-laced codec private data (2 or 3 packets, the last not
+// empty) into the headers.
 bool splitXiph(Entry& entry, const uint8_t* data, uint64_t size) {
-    if (size == 0 || data[0] < 1 || data[0] > 2) {
+    const uint8_t* packets[kMaxLacedPackets];
+    uint64_t sizes[kMaxLacedPackets];
+    uint32_t count = 0;
+    if (!xiphUnlace(data, size, packets, sizes, count) || count < 2 || sizes[count - 1] == 0) {
         return false;
     }
-    const uint32_t packets = data[0] + 1u;
-    uint64_t sizes[StreamDescription::kMaxHeaders] = {};
-    uint64_t at = 1;
-    uint64_t laced = 0;
-    for (uint32_t i = 0; i + 1 < packets; ++i) {
-        uint8_t byte;
-        do {
-            if (at >= size) {
-                return false;
-            }
-            byte = data[at++];
-            sizes[i] += byte;
-        } while (byte == 255);
-        laced += sizes[i];
-    }
-    if (laced >= size - at) {
-        return false;
-    }
-    sizes[packets - 1] = size - at - laced;
-    for (uint32_t i = 0; i < packets; ++i) {
-        uint8_t* copy = copyPacket(*entry.allocator, data + at, sizes[i]);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* copy = copyPacket(*entry.allocator, packets[i], sizes[i]);
         if (copy == nullptr) {
             return false;
         }
         entry.description.headers[i] = copy;
         entry.description.headerSizes[i] = static_cast<uint32_t>(sizes[i]);
-        at += sizes[i];
     }
     return true;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "demuxers/ogg/VorbisComment.h"
 #include "logging/Log.h"
@@ -41,7 +42,19 @@ bool parseLaterHeader(StreamDescription& description, const ogg_packet& packet, 
     if (packet.packetno != 1) {
         return true;
     }
-    return readVorbisComment(description, packet.packet, packetSize(packet), prefix, allocator);
+    if (!readVorbisComment(description, packet.packet, packetSize(packet), prefix, allocator)) {
+        return false;
+    }
+    // A cover picture travels as a comment; the recording shows none.
+    for (uint32_t i = 0; description.tags != nullptr && i < description.tags->count; ++i) {
+        const char* name = description.tags->entries[i].name;
+        if (strcasecmp(name, "METADATA_BLOCK_PICTURE") == 0 || strcasecmp(name, "COVERART") == 0) {
+            VDN_LOG_INFO(kModule, "Stream #%u carries a cover picture, which is not shown.",
+                         description.id);
+            break;
+        }
+    }
+    return true;
 }
 
 void setAudio(StreamDescription& description, CodecId codec, uint32_t rate, uint32_t channels) {

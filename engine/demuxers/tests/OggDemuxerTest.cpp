@@ -152,7 +152,10 @@ TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
         }
         const ProbedFormat format = probeFormat(fixture(name));
         if (format.valid) {
-            expectStartAndEnd(ogg, format);
+            // ffprobe times the first link of a chained file alone.
+            if (ogg.demuxer.linkCount() < 2) {
+                expectStartAndEnd(ogg, format);
+            }
         }
         std::stringstream probed(commandOutput("ffprobe -v error -show_entries stream=codec_name,"
                                                "sample_rate,channels,width,height,r_frame_rate -of "
@@ -354,20 +357,43 @@ TEST(OggDemuxerTest, ResynchronisesAfterJunkBetweenPages) {
     }
 }
 
-TEST(OggDemuxerTest, OnlyTheFirstLinkOfAChainedFileIsRead) {
+// The generator's chained file holds the same two streams twice (serial
+// numbers + 1000): each link plays in turn, the second's headers first, its
+// times after the first's end (88200 samples, 50 pictures); a seek into the
+// second link starts with its headers as well.
+TEST(OggDemuxerTest, EveryLinkOfAChainedFilePlaysInTurn) {
     OpenedOgg chained(fixture("ogg-chained.ogg"));
     OpenedOgg single(fixture("theora-160x120.ogg"));
     ASSERT_TRUE(chained.opened);
     ASSERT_TRUE(single.opened);
     ASSERT_EQ(chained.streams.count(), 2u);
-    EXPECT_EQ(chained.demuxer.endTime(), single.demuxer.endTime());
+    EXPECT_EQ(chained.demuxer.linkCount(), 2u);
+    EXPECT_EQ(chained.demuxer.endTime(), 2 * single.demuxer.endTime());
     const auto a = readAll(chained.demuxer);
     const auto b = readAll(single.demuxer);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a.size(), 2 * b.size() + 2);
+    const auto offset = [](const DemuxedPacket& p) { return p.id == 1 ? 88200 : 50; };
+    for (size_t i = 0; i < b.size(); ++i) {
         ASSERT_EQ(a[i].id, b[i].id);
         ASSERT_EQ(a[i].pts, b[i].pts);
+        const DemuxedPacket& later = a[b.size() + 2 + i];
+        ASSERT_EQ(later.id, b[i].id);
+        ASSERT_EQ(later.pts, b[i].pts + offset(b[i]));
+        ASSERT_EQ(later.size, b[i].size);
     }
+    for (size_t i = b.size(); i < b.size() + 2; ++i) {
+        EXPECT_EQ(a[i].flags, PACKET_FLAG_HEADERS);
+        EXPECT_EQ(a[i].pts, offset(a[i]));
+    }
+    int64_t position = 3000000000;
+    ASSERT_TRUE(chained.demuxer.seek(position));
+    EXPECT_GE(position, 2000000000);
+    EXPECT_LE(position, 3000000000);
+    const auto resumed = readAll(chained.demuxer, 3);
+    ASSERT_EQ(resumed.size(), 3u);
+    EXPECT_EQ(resumed[0].flags, PACKET_FLAG_HEADERS);
+    EXPECT_EQ(resumed[1].flags, PACKET_FLAG_HEADERS);
+    EXPECT_GE(resumed[2].pts, offset(resumed[2]));
 }
 
 TEST(OggDemuxerTest, StreamSelectionPrefersIdsOneAndHundred) {

@@ -604,9 +604,6 @@ TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
         {"unknown-size element before the segment",
          E::ebmlHeader() + E::id(E::Void) + E::unknownSize() + E::element(E::Segment, ""),
          {"Failed to skip element in search for segment!", kSegment}},
-        {"segment past the end of the input",
-         E::ebmlHeader() + E::id(E::Segment) + E::size(1000) + info() + tracks + cluster,
-         {"Failed to read segment header info!", kSegment}},
         {"no cluster", E::file({info(), tracks}), {"Failed to build seek head!", kSegment}},
         {"element past the segment end",
          E::ebmlHeader() + E::id(E::Segment) + E::size(info().size() + 3) + info() +
@@ -806,6 +803,23 @@ TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
 // Every prefix of a live recording (Segment and Clusters of unknown size, so
 // that a prefix is a whole segment) opens or fails cleanly and reads to an
 // end.
+// A recording cut short: the Segment and its last Cluster reach past the end
+// of the file, which ends inside a block. What is there plays, its end
+// taken from the blocks, not from the Info; the cut ends it quietly.
+TEST(MatroskaDemuxerTest, ASegmentCutShortPlaysWhatIsThere) {
+    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes block = E::simpleBlock(1, 0, 0x80, E::opusFrame());
+    const E::Bytes cut = E::ebmlHeader() + E::id(E::Segment) + E::size(1000) + info() + tracks +
+                         E::id(E::Cluster) + E::size(500) + E::uint(E::Timecode, 0) + block +
+                         block.substr(0, block.size() - 4);
+    LogCapture log;
+    Opened file(&cut);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.demuxer->endTime(), 20000000);
+    EXPECT_EQ(readAll(*file.demuxer).size(), 1u);
+    EXPECT_TRUE(errorLines(log).empty());
+}
+
 TEST(MatroskaDemuxerTest, TruncatedRecordingsNeverReadPastTheirEnd) {
     FILE* in = std::fopen(fixture("mkv-live.mkv").c_str(), "rb");
     ASSERT_NE(in, nullptr);
