@@ -94,7 +94,7 @@ int32_t checkChannelChange(PlayerHandle* player, uint32_t channel) {
 extern "C" {
 
 int32_t vdn_api_version(void) {
-    return 3;
+    return 4;
 }
 
 int32_t vdn_initialize(const char* log_file) {
@@ -245,6 +245,20 @@ int32_t vdn_open(vdn_handle handle, const char* file) {
         return VDN_ERROR_INVALID_PARAMETER;
     }
     return player->session.open(file);
+}
+
+int32_t vdn_open_refusal(vdn_handle handle, const char** codec) {
+    PlayerHandle* player = checkHandle(handle);
+    if (player == nullptr) {
+        return VDN_ERROR_INVALID_HANDLE;
+    }
+    if (codec == nullptr) {
+        VDN_LOG_ERROR(kModule, "Provided parameter 'codec' is null!");
+        return VDN_ERROR_INVALID_PARAMETER;
+    }
+    const Refusal& refusal = player->session.refusal();
+    *codec = refusal.codec();
+    return refusal.reason();
 }
 
 int32_t vdn_close(vdn_handle handle) {

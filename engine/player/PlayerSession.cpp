@@ -454,7 +454,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         int64_t t = 0;
         AudioBuffer* buffer = audioStream_.takeBuffer(t);
         if (buffer != nullptr) {
-            const uint32_t n = buffer->samples();
+            const uint32_t n = buffer->length();
             const uint32_t skip = framesBefore(audioBefore_, t, n);
             if (skip < n) {
                 audioBefore_ = -1;
@@ -465,7 +465,11 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         } else if (!audioStream_.isEndOfStream()) {
             audioStream_.waitForBuffer(kIdleWaitMilliseconds);
         } else if (ring_.end() > nextFrame_) {
-            // The last part of a block replayed after a pause.
+            // The stretcher takes whole blocks: the last one is padded, and
+            // only its sound is played.
+            if (soundEnd_ < 0) {
+                soundEnd_ = ring_.end();
+            }
             ring_.appendSilence(static_cast<uint32_t>(need - (ring_.end() - nextFrame_)));
         } else {
             draining_ = true;
@@ -488,6 +492,15 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         const float* stretched = stretcher_->process(intermediary_, &count);
         std::memcpy(intermediary_, stretched, count * sizeof(float));
         n = count;
+        if (soundEnd_ >= 0 && soundEnd_ < nextFrame_) {
+            // The padded block: its share of the stretched sound, no more.
+            const int64_t sound = soundEnd_ > blockStart ? soundEnd_ - blockStart : 0;
+            n = static_cast<uint32_t>((static_cast<uint64_t>(count) * sound + frames / 2) / frames);
+            if (n == 0) {
+                timeline_.record(blockStart, frames, 0);
+                return;
+            }
+        }
     }
     const float* block = intermediary_;
     if (clockMode() != AudioClock) {
@@ -650,6 +663,7 @@ uint32_t PlayerSession::framesBefore(int64_t before, int64_t end, uint32_t frame
 }
 
 void PlayerSession::resetAudio() {
+    soundEnd_ = -1;
     deviceStarted_ = false;
     resuming_ = false;
     ring_.reset(0);

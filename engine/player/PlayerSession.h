@@ -90,6 +90,8 @@ public:
     int64_t duration() const { return duration_.load(std::memory_order_acquire); }
 
     AudioMixer& mixer() { return mixer_; }
+    // Control thread: why the last open failed, where the cause is known.
+    const Refusal& refusal() const { return dataReader_.refusal(); }
 
     void setStateCallback(Callback callback) { stateCallback_ = callback; }
     void setSpeedCallback(Callback callback) { speedCallback_ = callback; }
@@ -173,6 +175,9 @@ private:
     const float* pending_ = nullptr;
     uint32_t pendingCount_ = 0;
     bool draining_ = false;
+    // Where the sound ends in the ring when its last block was padded with
+    // silence for the stretcher; -1 otherwise.
+    int64_t soundEnd_ = -1;
     // Whether the device runs: the audio thread starts it, every control
     // operation stops it.
     bool deviceStarted_ = false;
