@@ -23,6 +23,7 @@
 #include "player/EngineLibrary.h"
 #include "player/Player.h"
 #include "transcripts/Details.h"
+#include "video/VideoPicture.h"
 
 namespace {
 
@@ -65,6 +66,8 @@ void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<AnnotationSearch>("Veradin", 1, 0, "AnnotationSearch");
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
     qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
+    // The picture under the software scene graph.
+    qmlRegisterType<VideoPicture>("Veradin", 1, 0, "VideoPicture");
     // The filter dialog reads a Filter's details through this pointer type.
     qRegisterMetaType<Details*>();
 }
@@ -83,6 +86,9 @@ int ApplicationStartup::run(QApplication& application) {
     setIdentity(application);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
     MessageHandler::install();
+    // The renderer probe, if one is needed, runs while the engine starts and
+    // the documents load.
+    m_videoPath.begin();
 
     const int initialized = m_engine.initialize(engineLogPath());
     if (initialized != 0) {
@@ -116,6 +122,7 @@ int ApplicationStartup::runQml() {
         showStartupError(component.errorString());
         return 1;
     }
+    m_videoPath.apply();
     QScopedPointer<QObject> root(component.create());
     if (root.isNull()) {
         showStartupError(component.errorString());

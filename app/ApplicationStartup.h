@@ -1,5 +1,7 @@
 #pragma once
 
+#include "video/VideoPathChoice.h"
+
 class EngineLibrary;
 class QApplication;
 class QQmlContext;
@@ -33,4 +35,5 @@ private:
     int runQml();
 
     EngineLibrary& m_engine;
+    VideoPathChoice m_videoPath;
 };
