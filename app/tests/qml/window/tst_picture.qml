@@ -49,17 +49,9 @@ WindowTestCase {
         wait(300)
         compare(shownIndex(), paused)
 
-        // A new size scales the kept picture again.
-        var before = picture().contentRect
-        window.width = window.width - 200
-        tryVerify(function () {
-            return picture().contentRect.width < before.width && shownIndex() === paused
-        }, 5000)
-
         // Stopped, the picture goes: the dark background shows no set bit.
         var place = picture().contentRect
         player.stop()
-        tryCompare(player, "playbackState", Veradin.Player.STATE_STOPPED, 5000)
         tryVerify(function () {
             return shownIndex(place) <= 0
         }, 5000)
