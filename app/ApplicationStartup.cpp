@@ -23,6 +23,7 @@
 #include "player/EngineLibrary.h"
 #include "player/Player.h"
 #include "transcripts/Details.h"
+#include "video/MaterialShadowInterceptor.h"
 #include "video/VideoPicture.h"
 
 namespace {
@@ -86,8 +87,7 @@ int ApplicationStartup::run(QApplication& application) {
     setIdentity(application);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
     MessageHandler::install();
-    // The renderer probe, if one is needed, runs while the engine starts and
-    // the documents load.
+    // The renderer probe, if one is needed, runs while the engine starts.
     m_videoPath.begin();
 
     const int initialized = m_engine.initialize(engineLogPath());
@@ -107,7 +107,14 @@ int ApplicationStartup::runQml() {
     QT_WARNING_POP
     registerQmlTypes();
 
+    // The documents' controls are compiled with the style's effects, so
+    // the path is settled before they load.
+    const bool software = m_videoPath.apply().path == VideoPathChoice::Path::Software;
+    MaterialShadowInterceptor flatShadows;
     QQmlApplicationEngine engine;
+    if (software) {
+        engine.setUrlInterceptor(&flatShadows);
+    }
     QQmlComponent component(&engine);
 
     const StartupConfig config;
@@ -122,7 +129,6 @@ int ApplicationStartup::runQml() {
         showStartupError(component.errorString());
         return 1;
     }
-    m_videoPath.apply();
     QScopedPointer<QObject> root(component.create());
     if (root.isNull()) {
         showStartupError(component.errorString());

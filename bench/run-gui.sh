@@ -15,9 +15,9 @@
 # playing; peak memory is its peak resident set. Medians of RUNS runs
 # (default 3). Prints Markdown.
 #
-# Every run holds the build lock (LOCK, default /tmp/veradin-build.lock) on
-# its own, so that it sees a quiet machine while other work waits one run at
-# a time.
+# The four players' runs on one file hold the build lock (LOCK, default
+# /tmp/veradin-build.lock) together, a few minutes, so that they see a quiet
+# machine while other work waits that long at a time.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -91,9 +91,7 @@ now_ms() { echo $((${EPOCHREALTIME/./} / 1000)); }
 # one_run PLAYER FILE: appends "first-ms cpu-s paused-% peak-KiB" to the
 # player's log for the file.
 one_run() {
-  local player=$1 file=$2 lock_fd
-  exec {lock_fd}>"${lock}"
-  flock "${lock_fd}"
+  local player=$1 file=$2
   "${build}/bench/gui-first-picture" "${probe_x}" "${probe_y}" >"${work}/seen" &
   local watcher=$!
   local start
@@ -121,8 +119,6 @@ one_run() {
   peak=$(awk '/^VmHWM/ { print $2 }' "/proc/${pid}/status")
   kill "${pid}"
   wait "${pid}" 2>/dev/null || true
-  flock -u "${lock_fd}"
-  exec {lock_fd}>&-
   awk -v f="${first}" -v p="${played}" -v b="${before}" -v a="${after}" -v k="${peak}" \
     -v t="${ticks_per_s}" -v s="${pause_s}" \
     'BEGIN { printf "%d %.2f %.2f %d\n", f, p / t, 100 * (a - b) / t / s, k }' \
@@ -136,9 +132,12 @@ median() {
 
 for _ in $(seq "${runs}"); do
   for file in "${files[@]}"; do
+    exec {lock_fd}>"${lock}"
+    flock "${lock_fd}"
     for player in "${players[@]}"; do
       one_run "${player}" "${file}"
     done
+    exec {lock_fd}>&-
   done
 done
 

@@ -8,7 +8,7 @@
 // libraries (Mesa's llvmpipe brings LLVM, about 100 MiB) never enter the
 // program when its window will not use OpenGL, and a driver that crashes or
 // hangs while asked harms only the child. The child runs while the program
-// loads its window; its answer is awaited only when the window is made.
+// starts its engine; its answer is awaited just before the QML loads.
 //
 // Threads: one thread, the user-interface thread, after the QApplication
 // exists.

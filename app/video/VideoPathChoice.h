@@ -18,8 +18,8 @@
 // The window's QML picks its picture item from the scene graph it runs on.
 //
 // Threads: the user-interface thread; begin() and apply() once each, in
-// that order, after the application's identity is set and before the first
-// window exists.
+// that order, after the application's identity is set and before the QML
+// engine loads documents (their controls are compiled for the scene graph).
 class VideoPathChoice {
 public:
     enum class Path { OpenGl, Software };
@@ -40,7 +40,7 @@ public:
     static bool isSoftwareRasteriser(const QString& renderer);
 
     // Reads the requests; starts the renderer probe when they leave the
-    // choice open, so that it runs while the window's documents load.
+    // choice open, so that it runs while the rest of start-up does.
     void begin();
     // Waits for the probe if one runs, sets Qt Quick's scene graph and logs
     // "Video path: " and the choice. Returns the choice.
