@@ -13,8 +13,8 @@
 //   on the GPU, where OpenGL runs on real graphics hardware.
 // Asked for in this order: Qt's own QT_QUICK_BACKEND (which Qt follows in
 // any case), the environment variable VERADIN_VIDEO_PATH ("software" or
-// "opengl"), the user setting
-// "videoPath" (the same two words), and otherwise the OpenGL renderer's name.
+// "opengl"), the user setting "videoPath" (the same two words), and
+// otherwise the OpenGL renderer's name.
 // The window's QML picks its picture item from the scene graph it runs on.
 //
 // Threads: the user-interface thread; begin() and apply() once each, in
