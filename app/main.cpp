@@ -5,6 +5,7 @@
 
 #include "ApplicationStartup.h"
 #include "player/VeradinEngineLibrary.h"
+#include "video/RendererProbe.h"
 
 namespace {
 
@@ -34,6 +35,9 @@ bool answeredInformation(int argc, char* argv[]) {
 } // namespace
 
 int main(int argc, char* argv[]) {
+    if (RendererProbe::isChild()) {
+        return RendererProbe::runChild(argc, argv);
+    }
     if (answeredInformation(argc, argv)) {
         return 0;
     }

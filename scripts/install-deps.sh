@@ -13,6 +13,8 @@ packages=(
   # container and codec libraries of the engine
   libogg-dev libvorbis-dev libopus-dev libspeex-dev libtheora-dev libvpx-dev
   libavcodec-dev libavutil-dev
+  # the desktop program's picture conversion and scaling for the software scene graph
+  libyuv-dev
   # sound output (PortAudio, and the ALSA and JACK libraries under it whose
   # messages the engine quiets) and the time stretcher
   portaudio19-dev libasound2-dev libjack-jackd2-dev libfftw3-dev

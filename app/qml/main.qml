@@ -2,7 +2,6 @@ import QtQuick 2.10
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import QtQuick.Window 2.10
-import QtMultimedia 5.5
 import Qt.labs.settings 1.0
 import Veradin 1.0 as Veradin
 
@@ -208,27 +207,12 @@ ApplicationWindow {
             Layout.fillHeight: true
             orientation: Qt.Horizontal
 
-            Rectangle {
+            VideoArea {
                 id: videoArea
                 objectName: "videoArea"
                 Layout.fillWidth: true
-                Layout.minimumWidth: programIcon.implicitWidth + 6
-                Layout.minimumHeight: programIcon.implicitHeight + 6
                 color: theme.backgroundColor
-
-                Image {
-                    id: programIcon
-                    anchors.centerIn: parent
-                    source: "qrc:/icons/veradin-player.png"
-                    visible: player.playbackState !== Veradin.Player.STATE_PLAYING
-                }
-
-                VideoOutput {
-                    objectName: "videoOutput"
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    source: player.videoSource
-                }
+                player: player
             }
 
             Annotations {

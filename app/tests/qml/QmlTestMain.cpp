@@ -8,6 +8,7 @@
 #include "ApplicationStartup.h"
 #include "TestSupport.h"
 #include "player/VeradinEngineLibrary.h"
+#include "video/MaterialShadowInterceptor.h"
 
 namespace {
 
@@ -21,10 +22,15 @@ public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
         ApplicationStartup::setContextProperties(engine->rootContext(), 0);
         engine->rootContext()->setContextProperty(QStringLiteral("support"), m_support);
+        // As the program does on the software path.
+        if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software")) {
+            engine->setUrlInterceptor(&m_flatShadows);
+        }
     }
 
 private:
     TestSupport* m_support;
+    MaterialShadowInterceptor m_flatShadows;
 };
 
 } // namespace
