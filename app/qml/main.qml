@@ -457,6 +457,8 @@ ApplicationWindow {
     AddAnnotationDialog {
         id: addDialog
         onAboutToShow: {
+            // The sound heard now, not at the last refresh of the time display.
+            player.refreshPlaybackPosition()
             timestamp = player.playbackPosition
             timestampString = player.playbackPositionString
         }

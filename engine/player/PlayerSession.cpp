@@ -150,7 +150,10 @@ int32_t PlayerSession::open(const char* path) {
         uint32_t space = 0;
         audioOutput_->writeSpace(&space);
         deviceSpaceAtOpen_.store(space);
-        if (!hasVideo_ && audioOutputOpen_) {
+        timeline_.configure(space, audioOutput_->latency());
+        // The position is the sound heard, with or without a picture: the
+        // picture follows it.
+        if (audioOutputOpen_) {
             clockMode_.store(AudioClock);
         }
     }
@@ -390,7 +393,11 @@ int64_t PlayerSession::audioClockElapsed() const {
         const int64_t since = speedScaled(clock_.now() - heard.time);
         elapsed += since < step ? since : step;
     }
-    return elapsed;
+    int64_t shown = shownHeard_.load(std::memory_order_relaxed);
+    while (elapsed > shown &&
+           !shownHeard_.compare_exchange_weak(shown, elapsed, std::memory_order_relaxed)) {
+    }
+    return elapsed > shown ? elapsed : shown;
 }
 
 int64_t PlayerSession::elapsed() const {
@@ -546,6 +553,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
 void PlayerSession::startDevice(int64_t mediaFrame) {
     audioOutput_->start();
     deviceStarted_ = true;
+    timeline_.started(clock_.now());
     if (!resuming_ || !audioOutputOpen_) {
         return;
     }
@@ -632,6 +640,7 @@ int64_t PlayerSession::silenceDevice() {
     pendingCount_ = 0;
     draining_ = false;
     timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
+    shownHeard_.store(samplesToNanoseconds(frame));
     renewStretcher();
     return frame;
 }
@@ -657,6 +666,7 @@ void PlayerSession::resetAudio() {
     pendingCount_ = 0;
     draining_ = false;
     timeline_.reset(0, static_cast<uint32_t>(audioTimeBase_.den));
+    shownHeard_.store(0);
 }
 
 void PlayerSession::videoPass(PlaybackThread* thread) {
@@ -669,11 +679,14 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
             return;
         }
     }
-    // A picture is shown at its own time, so that the one on screen is never
-    // more than a frame behind the sound; an early one waits for it. The
-    // wait is media time, slept as wall time at the current speed, in short
-    // slices so that a control operation parks this thread at once.
-    const int64_t wait = toMillisecondsRounded(mediaToWall(t - wallElapsed()));
+    // A picture is shown at its own time on the clock of the sound heard, so
+    // that the one on screen is never more than a frame behind the sound; an
+    // early one waits for it. A picture alone keeps to the wall clock (the
+    // video clock follows the pictures themselves). The wait is media time,
+    // slept as wall time at the current speed, in short slices so that a
+    // control operation parks this thread at once.
+    const int64_t clock = clockMode() == AudioClock ? elapsed() : wallElapsed();
+    const int64_t wait = toMillisecondsRounded(mediaToWall(t - clock));
     if (wait > kVideoWaitSliceMilliseconds) {
         clock_.sleep(kVideoWaitSliceMilliseconds);
         heldPicture_ = picture;

@@ -205,6 +205,10 @@ private:
     PlaybackThread audioThread_;
     PlaybackThread videoThread_;
 
+    // The sound heard as last reported (relative to the base position): a
+    // later report may date the sound a little earlier, and the position
+    // waits for it rather than going back.
+    mutable std::atomic<int64_t> shownHeard_{0};
     std::atomic<int64_t> basePosition_{0};
     std::atomic<int64_t> playStart_{0};
     std::atomic<int64_t> accumulated_{0};

@@ -6,6 +6,7 @@
 #include <QtQuickTest>
 
 #include "ApplicationStartup.h"
+#include "HeardSound.h"
 #include "TestSupport.h"
 #include "player/VeradinEngineLibrary.h"
 
@@ -15,16 +16,18 @@ class Setup : public QObject {
     Q_OBJECT
 
 public:
-    explicit Setup(TestSupport* support) : m_support(support) {}
+    Setup(TestSupport* support, HeardSound* heard) : m_support(support), m_heard(heard) {}
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
         ApplicationStartup::setContextProperties(engine->rootContext(), 0);
         engine->rootContext()->setContextProperty(QStringLiteral("support"), m_support);
+        engine->rootContext()->setContextProperty(QStringLiteral("heard"), m_heard);
     }
 
 private:
     TestSupport* m_support;
+    HeardSound* m_heard;
 };
 
 } // namespace
@@ -44,7 +47,8 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         TestSupport support(QStringLiteral(VERADIN_FIXTURE_DIR), QStringLiteral(VERADIN_KEPT_DIR));
-        Setup setup(&support);
+        HeardSound heard;
+        Setup setup(&support, &heard);
         result = quick_test_main_with_setup(argc, argv, "window", nullptr, &setup);
     }
     engine.shutdown();
