@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QIcon>
 #include <QLoggingCategory>
 #include <QMessageBox>
@@ -75,6 +76,30 @@ void ApplicationStartup::setContextProperties(QQmlContext* context, int phraseMa
     context->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
 }
 
+std::optional<QUrl> ApplicationStartup::recordingArgument(const QStringList& arguments) {
+    for (int i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (!argument.startsWith(QLatin1Char('-'))) {
+            // Absolute, so that the recent list names the file from anywhere.
+            return QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
+        }
+    }
+    return std::nullopt;
+}
+
+void ApplicationStartup::openCommandLineRecording(QObject* window, const QStringList& arguments) {
+    const std::optional<QUrl> recording = recordingArgument(arguments);
+    if (!recording) {
+        return;
+    }
+    auto* player = window->findChild<Player*>();
+    if (player == nullptr) {
+        qWarning() << "The main window has no player to open" << *recording;
+        return;
+    }
+    player->openAndPlay(*recording);
+}
+
 int ApplicationStartup::run(QApplication& application) {
     // Resources live in the core library, which is linked statically.
     Q_INIT_RESOURCE(resources);
@@ -121,5 +146,6 @@ int ApplicationStartup::runQml() {
         showStartupError(component.errorString());
         return 1;
     }
+    openCommandLineRecording(root.data(), QCoreApplication::arguments());
     return QCoreApplication::exec();
 }

@@ -1,7 +1,13 @@
 #pragma once
 
+#include <QStringList>
+#include <QUrl>
+
+#include <optional>
+
 class EngineLibrary;
 class QApplication;
+class QObject;
 class QQmlContext;
 
 // The program's start-up and shutdown around its window: identity, log,
@@ -23,6 +29,15 @@ public:
 
     // The values the QML documents read from the root context.
     static void setContextProperties(QQmlContext* context, int phraseMaxLength);
+
+    // The recording a command line names: the first argument after the
+    // program name that does not begin with "-", as the file URL of its
+    // absolute path. None when no argument names one.
+    static std::optional<QUrl> recordingArgument(const QStringList& arguments);
+
+    // Opens and plays the recording the command line names in the Player of
+    // the window; nothing when it names none.
+    static void openCommandLineRecording(QObject* window, const QStringList& arguments);
 
     // Sets the application's identity and log, initialises the engine, shows
     // the main window and runs the event loop. Returns the loop's result, or 1

@@ -19,20 +19,20 @@ void RecentRecordings::add(const QString& fileName) {
     store();
 }
 
-QString RecentRecordings::take(int index) {
+QUrl RecentRecordings::take(int index) {
     if (index < 0 || index >= m_files.size()) {
-        return QString();
+        return QUrl();
     }
     const QString fileName = m_files.at(index);
     if (QFileInfo(fileName).isFile()) {
-        return fileName;
+        return QUrl::fromLocalFile(fileName);
     }
     m_files.removeAt(index);
     store();
     Q_EMIT missingRecording(
         QStringLiteral("Nagranie nie istnieje i zostało usunięte z listy ostatnich nagrań: ") +
         fileName);
-    return QString();
+    return QUrl();
 }
 
 void RecentRecordings::store() {

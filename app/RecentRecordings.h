@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QUrl>
 
 // The last recordings opened, newest first, at most ten, kept in the per-user
 // settings store. Lives on the user-interface thread; created by QML.
@@ -19,9 +20,10 @@ public:
 public Q_SLOTS:
     // Puts the recording first; an earlier entry of the same name moves up.
     void add(const QString& fileName);
-    // The recording at index when it still exists. A missing one is removed
-    // from the list, reported through missingRecording, and "" is returned.
-    QString take(int index);
+    // The file URL of the recording at index when it still exists. A missing
+    // one is removed from the list, reported through missingRecording, and an
+    // empty URL is returned.
+    QUrl take(int index);
 
 Q_SIGNALS:
     void filesChanged();

@@ -176,6 +176,11 @@ void Player::openCompanionFiles(const QString& fileName) {
     }
 }
 
+void Player::openAndPlay(const QUrl& url) {
+    openRecord(url);
+    play();
+}
+
 void Player::openTranscriptFile(const QUrl& url) {
     m_annotations.openTranscriptFile(localPath(url));
 }

@@ -80,6 +80,9 @@ public:
 public Q_SLOTS:
     void openRecord(const QUrl& url);
     void openFile(const QString& fileName);
+    // What the user's choice of a recording does, from a dialog, the recent
+    // list, a drop or the command line: open it, then play.
+    void openAndPlay(const QUrl& url);
     void openTranscriptFile(const QUrl& url);
     void addAnnotation(qlonglong timestamp, const QString& text, int fileIndex);
     void createAnnotationFile(const QUrl& url);

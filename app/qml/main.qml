@@ -2,149 +2,20 @@ import QtQuick 2.10
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import QtQuick.Window 2.10
-import QtQuick.Dialogs 1.2
 import QtMultimedia 5.5
 import Veradin 1.0 as Veradin
 
 ApplicationWindow {
     id: mainWindow
 
-    // The program's arguments; the first one not starting with "-" is played.
-    property var commandLine: Qt.application.arguments
-
-    readonly property alias player: player
-    readonly property alias panel: panel
-    readonly property alias transport: transport
-    readonly property alias fileMenu: fileMenu
-    readonly property alias failureDialog: failureDialog
-    readonly property alias quitDialog: quitDialog
-    readonly property alias aboutDialog: aboutDialog
-    readonly property alias addDialog: addDialog
-    readonly property alias editDialog: editDialog
-    readonly property alias filterDialog: filterDialog
-    readonly property alias mixerDialog: mixerDialog
-    readonly property alias settingsDialog: settingsDialog
-    readonly property alias shortcutsDialog: shortcutsDialog
-    readonly property alias recordingDialog: recordingDialog
-    readonly property alias recentRecordings: recentRecordings
-    readonly property alias recentMenu: recentMenu
-    readonly property alias helpMenu: helpMenu
-    readonly property alias focusFrame: focusFrame
-
-    // Keyboard shortcuts, also listed in the shortcuts dialog. Keys typed into
-    // a text field or a dialog belong there, so shortcuts wait meanwhile.
-    readonly property var shortcuts: [
-        { sequence: "Space", keys: "Spacja", text: "Odtwarzanie / pauza" },
-        { sequence: "Left", keys: "←", text: "Przewiń w tył o 10 s" },
-        { sequence: "Right", keys: "→", text: "Przewiń do przodu o 10 s" },
-        { sequence: "Shift+Left", keys: "Shift+←", text: "Przewiń w tył o 2 s" },
-        { sequence: "Shift+Right", keys: "Shift+→", text: "Przewiń do przodu o 2 s" },
-        { sequence: "Ctrl+O", keys: "Ctrl+O", text: "Otwórz nagranie" },
-        { sequence: "Ctrl+N", keys: "Ctrl+N", text: "Dodaj adnotację w bieżącym momencie" },
-        { sequence: "Ctrl+F", keys: "Ctrl+F", text: "Szukaj w adnotacjach" },
-        { sequence: "Ctrl+P", keys: "Ctrl+P", text: "Drukuj adnotacje" },
-        { sequence: "1", keys: "1", text: "Szybkość x0.5" },
-        { sequence: "2", keys: "2", text: "Szybkość x1" },
-        { sequence: "3", keys: "3", text: "Szybkość x2" },
-        { sequence: "M", keys: "M", text: "Wycisz / włącz dźwięk" },
-        { sequence: "F1", keys: "F1", text: "Skróty klawiszowe" }
-    ]
-
-    function runShortcut(sequence) {
-        switch (sequence) {
-        case "Space":
-            transport.playing ? player.pause() : player.play()
-            break
-        case "Left":
-            player.rewind()
-            break
-        case "Right":
-            player.ffw()
-            break
-        case "Shift+Left":
-            player.skip(-2000)
-            break
-        case "Shift+Right":
-            player.skip(2000)
-            break
-        case "Ctrl+O":
-            openFileDialog(recordingDialog)
-            break
-        case "Ctrl+N":
-            if (panel.fileBox.count > 0)
-                openAddDialog(panel.fileBox.currentIndex)
-            break
-        case "Ctrl+F":
-            panel.focusSearch()
-            break
-        case "Ctrl+P":
-            if (recordingOpen)
-                openFileDialog(pdfDialog)
-            break
-        case "1":
-        case "2":
-        case "3":
-            // The speed box is used only while playing; so are its keys.
-            if (transport.playing)
-                player.setSpeed(Number(sequence) - 1)
-            break
-        case "M":
-            transport.volume.toggleMute()
-            break
-        case "F1":
-            shortcutsDialog.open()
-            break
-        }
-    }
-    // Handled by the dialogs and the search field themselves; listed only.
-    readonly property var listedKeys: [
-        { keys: "Esc", text: "Zamknij otwarte okno" },
-        { keys: "Tab / Shift+Tab", text: "Następna / poprzednia kontrolka" },
-        { keys: "Enter", text: "Przycisk wybrany lub domyślny okna dialogowego" },
-        { keys: "Ctrl+Enter", text: "Zatwierdź adnotację (w treści adnotacji)" },
-        { keys: "Enter / Shift+Enter", text: "Następne / poprzednie wyszukane (w polu wyszukiwania)" }
-    ]
-    readonly property bool recordingOpen: player.playbackState !== Veradin.Player.STATE_CLOSED
-    readonly property bool popupOpen: fileMenu.visible || helpMenu.visible || failureDialog.visible
+    // Keys belong to an open menu or dialog, or to the text field being typed in.
+    readonly property bool popupOpen: menuRow.menuOpen || failureDialog.visible
                                       || quitDialog.visible || aboutDialog.visible || addDialog.visible
                                       || editDialog.visible || filterDialog.visible
                                       || mixerDialog.visible || settingsDialog.visible
                                       || shortcutsDialog.visible
     readonly property bool textFocused: activeFocusItem !== null
                                         && activeFocusItem.cursorPosition !== undefined
-    readonly property bool shortcutsActive: !popupOpen && !textFocused
-    // A control chosen with the keyboard takes Space itself (a button presses).
-    readonly property bool controlFocused: activeFocusItem !== null && activeFocusItem.visualFocus === true
-
-    // A file dropped on the window opens as its menu item would; annotation
-    // and transcript files need an open recording. False when not opened.
-    function openDroppedFile(url) {
-        var kind = fileKinds.kindOf(url)
-        if (kind === Veradin.FileKinds.KIND_RECORDING) {
-            player.openRecord(url)
-            player.play()
-            return true
-        }
-        if (!recordingOpen)
-            return false
-        if (kind === Veradin.FileKinds.KIND_ANNOTATIONS) {
-            player.openAnnotationFile(url)
-            return true
-        }
-        if (kind === Veradin.FileKinds.KIND_TRANSCRIPT) {
-            player.openTranscriptFile(url)
-            return true
-        }
-        return false
-    }
-
-    function openRecent(index) {
-        var fileName = recentRecordings.take(index)
-        if (fileName !== "") {
-            player.openFile(fileName)
-            player.play()
-        }
-    }
 
     function showFailure(text) {
         failureDialog.text = text
@@ -153,20 +24,6 @@ ApplicationWindow {
 
     function showAnnotationFailure(text, message) {
         showFailure(message !== "" ? text + ": " + message : text)
-    }
-
-    // A folder URL for a local directory path (either separator).
-    function folderUrl(directory) {
-        var path = directory.replace(/\\/g, "/")
-        return (path.charAt(0) === "/" ? "file://" : "file:///") + path
-    }
-
-    // File dialogs start in the directory of the last recording opened. The
-    // widget dialog takes a folder only once it exists, hence after open().
-    function openFileDialog(dialog) {
-        dialog.open()
-        if (player.lastLoadedDir !== "")
-            dialog.folder = folderUrl(player.lastLoadedDir)
     }
 
     function openAddDialog(fileIndex) {
@@ -188,19 +45,14 @@ ApplicationWindow {
         quitDialog.open()
     }
 
+    // A recording named on the command line is opened by the program once
+    // the window exists (ApplicationStartup).
     Component.onCompleted: {
         if (Screen.width < width || Screen.height < height) {
             showMaximized()
         } else {
             x = (Screen.width - width) / 2
             y = (Screen.height - height) / 2
-        }
-        for (var i = 1; i < commandLine.length; ++i) {
-            if (commandLine[i].charAt(0) !== "-") {
-                player.openFile(commandLine[i])
-                player.play()
-                break
-            }
         }
     }
 
@@ -215,6 +67,7 @@ ApplicationWindow {
 
     Veradin.Player {
         id: player
+        objectName: "player"
         phraseMaxLength: phraseMaxLengthVar
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
@@ -223,22 +76,25 @@ ApplicationWindow {
 
     Veradin.RecentRecordings {
         id: recentRecordings
+        objectName: "recentRecordings"
         onMissingRecording: mainWindow.showFailure(message)
     }
 
-    Veradin.FileKinds {
-        id: fileKinds
-    }
-
-    Instantiator {
-        model: mainWindow.shortcuts
-
-        Shortcut {
-            sequence: modelData.sequence
-            enabled: mainWindow.shortcutsActive
-                     && !(modelData.sequence === "Space" && mainWindow.controlFocused)
-            onActivated: mainWindow.runShortcut(modelData.sequence)
+    WindowShortcuts {
+        id: windowShortcuts
+        player: player
+        active: !mainWindow.popupOpen && !mainWindow.textFocused
+        controlFocused: mainWindow.activeFocusItem !== null
+                        && mainWindow.activeFocusItem.visualFocus === true
+        onOpenRecordingRequested: fileDialogs.openRecording()
+        onAddRequested: {
+            if (panel.fileBox.count > 0)
+                mainWindow.openAddDialog(panel.fileBox.currentIndex)
         }
+        onSearchRequested: panel.focusSearch()
+        onPrintRequested: fileDialogs.printAnnotations()
+        onMuteRequested: transport.volume.toggleMute()
+        onHelpRequested: shortcutsDialog.open()
     }
 
     Connections {
@@ -254,111 +110,19 @@ ApplicationWindow {
         }
     }
 
-    header: Row {
-        spacing: 3
-
-        MenuRowButton {
-            id: fileButton
-            objectName: "fileMenuButton"
-            text: "Plik"
-            onClicked: fileMenu.open()
-
-            Menu {
-                id: fileMenu
-                y: fileButton.height
-                // The "Ostatnie nagrania" entry looks like the items above it.
-                delegate: HoverMenuItem {}
-
-                HoverMenuItem {
-                    objectName: "openRecordingItem"
-                    text: "Otwórz nagranie"
-                    onTriggered: mainWindow.openFileDialog(recordingDialog)
-                }
-                HoverMenuItem {
-                    objectName: "openTranscriptItem"
-                    text: "Otwórz transkrypcję"
-                    enabled: player.playbackState !== Veradin.Player.STATE_CLOSED
-                    onTriggered: mainWindow.openFileDialog(transcriptDialog)
-                }
-                HoverMenuItem {
-                    objectName: "openAnnotationsItem"
-                    text: "Otwórz adnotacje"
-                    enabled: player.playbackState !== Veradin.Player.STATE_CLOSED
-                    onTriggered: mainWindow.openFileDialog(annotationFileDialog)
-                }
-                HoverMenuItem {
-                    objectName: "printItem"
-                    text: "Drukuj adnotacje"
-                    enabled: player.playbackState !== Veradin.Player.STATE_CLOSED
-                    onTriggered: mainWindow.openFileDialog(pdfDialog)
-                }
-                HoverMenuItem {
-                    objectName: "quitItem"
-                    text: "Wyjście"
-                    onTriggered: quitDialog.open()
-                }
-
-                Menu {
-                    id: recentMenu
-                    objectName: "recentMenu"
-                    title: "Ostatnie nagrania"
-                    enabled: recentRecordings.files.length > 0
-
-                    Instantiator {
-                        model: recentRecordings.files
-
-                        HoverMenuItem {
-                            id: recentItem
-                            text: modelData
-                            // A file name is shown as written, never as markup.
-                            contentItem: Label {
-                                leftPadding: recentItem.leftPadding
-                                text: recentItem.text
-                                textFormat: Text.PlainText
-                                elide: Text.ElideMiddle
-                                verticalAlignment: Text.AlignVCenter
-                            }
-                            onTriggered: {
-                                fileMenu.close()
-                                mainWindow.openRecent(index)
-                            }
-                        }
-
-                        onObjectAdded: recentMenu.insertItem(index, object)
-                        onObjectRemoved: recentMenu.removeItem(object)
-                    }
-                }
-            }
-        }
-
-        MenuRowButton {
-            objectName: "settingsMenuButton"
-            text: "Ustawienia"
-            onClicked: settingsDialog.open()
-        }
-
-        MenuRowButton {
-            id: helpButton
-            objectName: "helpMenuButton"
-            text: "Pomoc"
-            onClicked: helpMenu.open()
-
-            Menu {
-                id: helpMenu
-                y: helpButton.height
-
-                HoverMenuItem {
-                    objectName: "aboutItem"
-                    text: "O programie"
-                    onTriggered: aboutDialog.open()
-                }
-                HoverMenuItem {
-                    objectName: "shortcutsItem"
-                    text: "Skróty klawiszowe"
-                    onTriggered: shortcutsDialog.open()
-                }
-            }
-        }
+    header: MenuRow {
+        id: menuRow
+        objectName: "menuRow"
+        player: player
+        recentRecordings: recentRecordings
+        onOpenRecordingRequested: fileDialogs.openRecording()
+        onOpenTranscriptRequested: fileDialogs.openTranscript()
+        onOpenAnnotationsRequested: fileDialogs.openAnnotations()
+        onPrintRequested: fileDialogs.printAnnotations()
+        onQuitRequested: quitDialog.open()
+        onSettingsRequested: settingsDialog.open()
+        onAboutRequested: aboutDialog.open()
+        onShortcutsRequested: shortcutsDialog.open()
     }
 
     ColumnLayout {
@@ -403,9 +167,9 @@ ApplicationWindow {
                 editDialog: editDialog
                 onAddRequested: mainWindow.openAddDialog(fileIndex)
                 onFilterRequested: filterDialog.open()
-                onOpenAnnotationsRequested: mainWindow.openFileDialog(annotationFileDialog)
-                onCreateAnnotationsRequested: mainWindow.openFileDialog(newAnnotationFileDialog)
-                onOpenTranscriptRequested: mainWindow.openFileDialog(transcriptDialog)
+                onOpenAnnotationsRequested: fileDialogs.openAnnotations()
+                onCreateAnnotationsRequested: fileDialogs.createAnnotations()
+                onOpenTranscriptRequested: fileDialogs.openTranscript()
             }
         }
 
@@ -415,47 +179,48 @@ ApplicationWindow {
             Layout.fillWidth: true
             Layout.minimumWidth: 640
             player: player
-            onOpenRecordingRequested: mainWindow.openFileDialog(recordingDialog)
+            onOpenRecordingRequested: fileDialogs.openRecording()
             onMixerRequested: mixerDialog.open()
         }
     }
 
     FocusFrame {
-        id: focusFrame
         objectName: "focusFrame"
         focusItem: mainWindow.activeFocusItem
     }
 
     // Files dropped anywhere on the window.
-    DropArea {
+    FileDropArea {
         objectName: "dropArea"
         anchors.fill: parent
-        onDropped: {
-            if (drop.hasUrls && mainWindow.openDroppedFile(drop.urls[0]))
-                drop.accept(Qt.CopyAction)
-        }
+        player: player
     }
 
     FailureDialog {
         id: failureDialog
+        objectName: "failureDialog"
     }
 
     ShortcutsDialog {
         id: shortcutsDialog
-        shortcuts: mainWindow.shortcuts.concat(mainWindow.listedKeys)
+        objectName: "shortcutsDialog"
+        shortcuts: windowShortcuts.shortcuts.concat(windowShortcuts.listedKeys)
     }
 
     QuitDialog {
         id: quitDialog
+        objectName: "quitDialog"
     }
 
     AboutDialog {
         id: aboutDialog
+        objectName: "aboutDialog"
         version: vdnVersion
     }
 
     AddAnnotationDialog {
         id: addDialog
+        objectName: "addDialog"
         onAboutToShow: {
             // The sound heard now, not at the last refresh of the time display.
             player.refreshPlaybackPosition()
@@ -470,68 +235,33 @@ ApplicationWindow {
 
     EditAnnotationDialog {
         id: editDialog
+        objectName: "editDialog"
     }
 
     FilterDialog {
         id: filterDialog
+        objectName: "filterDialog"
         fileList: player.annotations.filterNames
         annotations: player.annotations
     }
 
     MixerDialog {
         id: mixerDialog
+        objectName: "mixerDialog"
         mixer: player.mixer
     }
 
     SettingsDialog {
         id: settingsDialog
+        objectName: "settingsDialog"
         onAccepted: {
             player.annotations.timeDelta(annotationTimeDelta)
             close()
         }
     }
 
-    FileDialog {
-        id: recordingDialog
-        title: "Proszę wybrać plik nagrania"
-        nameFilters: ["Pliki nagrań (*.ogg *.oga *.asr)", "Matroska i WebM (*.mka *.mkv *.webm)",
-            "Wszystkie pliki (*)"]
-        selectExisting: true
-        onAccepted: {
-            player.openRecord(fileUrl)
-            player.play()
-        }
-    }
-
-    FileDialog {
-        id: newAnnotationFileDialog
-        title: "Stwórz nowy plik adnotacji"
-        nameFilters: ["Pliki adnotacji (*.xml)"]
-        selectExisting: false
-        onAccepted: player.createAnnotationFile(fileUrl)
-    }
-
-    FileDialog {
-        id: annotationFileDialog
-        title: "Proszę wybrać plik adnotacji"
-        nameFilters: ["Pliki adnotacji (*.xml)"]
-        selectExisting: true
-        onAccepted: player.openAnnotationFile(fileUrl)
-    }
-
-    FileDialog {
-        id: transcriptDialog
-        title: "Proszę wybrać plik transkrypcji"
-        nameFilters: ["Pliki transkrypcji (*.xml)"]
-        selectExisting: true
-        onAccepted: player.openTranscriptFile(fileUrl)
-    }
-
-    FileDialog {
-        id: pdfDialog
-        title: "Proszę wybrać plik PDF do zapisu adnotacji"
-        nameFilters: ["PDF (*.pdf)"]
-        selectExisting: false
-        onAccepted: player.printAnnotations(fileUrl)
+    FileDialogs {
+        id: fileDialogs
+        player: player
     }
 }

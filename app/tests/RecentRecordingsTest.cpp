@@ -41,7 +41,7 @@ private Q_SLOTS:
         RecentRecordings again;
         QCOMPARE(again.files().first(), names.at(5));
         QCOMPARE(again.files().size(), RecentRecordings::kLimit);
-        QCOMPARE(again.take(0), names.at(5));
+        QCOMPARE(again.take(0), QUrl::fromLocalFile(names.at(5)));
     }
 
     void aMissingRecordingIsRemovedWithAMessage() {
@@ -56,7 +56,7 @@ private Q_SLOTS:
         QSignalSpy missing(&recent, &RecentRecordings::missingRecording);
         QSignalSpy changed(&recent, &RecentRecordings::filesChanged);
 
-        QCOMPARE(recent.take(0), QString());
+        QCOMPARE(recent.take(0), QUrl());
         QCOMPARE(missing.count(), 1);
         QCOMPARE(missing.at(0).at(0).toString(),
                  QStringLiteral("Nagranie nie istnieje i zostało usunięte z listy ostatnich "
@@ -65,7 +65,7 @@ private Q_SLOTS:
         QCOMPARE(changed.count(), 1);
         QCOMPARE(recent.files().first(), kept);
         QCOMPARE(RecentRecordings().files().first(), kept);
-        QCOMPARE(recent.take(7), QString());
+        QCOMPARE(recent.take(7), QUrl());
         QCOMPARE(missing.count(), 1);
     }
 };

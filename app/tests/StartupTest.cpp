@@ -121,6 +121,32 @@ private Q_SLOTS:
                  QByteArray("QT: 00:00:00:000 | Debug | (:0 @ ) x\n"));
     }
 
+    void theCommandLineNamesTheFirstArgumentNotAnOption_data() {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<QString>("recording");
+        const QString program = QStringLiteral("veradin-player-gui");
+        QTest::newRow("nothing") << QStringList{program} << QString();
+        QTest::newRow("a sole option") << QStringList{program, QStringLiteral("-x")} << QString();
+        QTest::newRow("option then recording")
+            << QStringList{program, QStringLiteral("-x"), QStringLiteral("/nagrania/a.ogg")}
+            << QStringLiteral("/nagrania/a.ogg");
+        QTest::newRow("the first of two")
+            << QStringList{program, QStringLiteral("/a.ogg"), QStringLiteral("/b.ogg")}
+            << QStringLiteral("/a.ogg");
+        QTest::newRow("relative, from the working directory")
+            << QStringList{program, QStringLiteral("sala #2.ogg")}
+            << QDir::current().absoluteFilePath(QStringLiteral("sala #2.ogg"));
+    }
+    void theCommandLineNamesTheFirstArgumentNotAnOption() {
+        QFETCH(QStringList, arguments);
+        QFETCH(QString, recording);
+        const std::optional<QUrl> named = ApplicationStartup::recordingArgument(arguments);
+        QCOMPARE(named.has_value(), !recording.isEmpty());
+        if (named) {
+            QCOMPARE(named->toLocalFile(), recording);
+        }
+    }
+
     void anUnreadableConfigurationShowsTheWarningAndEndsWith1() {
         writeConfig(QDir::current(), "phraseMaxLength=abc\n");
         CountingEngine engine;

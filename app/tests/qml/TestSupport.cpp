@@ -10,6 +10,7 @@
 
 #include <veradin_player.h>
 
+#include "ApplicationStartup.h"
 #include "EngineVolumeProbe.h"
 
 TestSupport::TestSupport(const QString& fixtureDir, const QString& keptDir, QObject* parent)
@@ -43,6 +44,10 @@ bool TestSupport::exists(const QString& path) const {
 
 QString TestSupport::tempPath(const QString& name) const {
     return m_tempDir.filePath(name);
+}
+
+void TestSupport::openCommandLine(QObject* window, const QStringList& arguments) const {
+    ApplicationStartup::openCommandLineRecording(window, arguments);
 }
 
 double TestSupport::channelVolume(int channel) const {

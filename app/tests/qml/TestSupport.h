@@ -28,6 +28,8 @@ public:
     Q_INVOKABLE QString run(const QString& program, const QStringList& arguments) const;
     // A directory under the build tree that outlives the test, for files to look at.
     Q_INVOKABLE QString keptPath(const QString& name) const;
+    // What the program does with its command line once the window exists.
+    Q_INVOKABLE void openCommandLine(QObject* window, const QStringList& arguments) const;
     // The engine's own channel volume, or -1 when it cannot tell.
     Q_INVOKABLE double channelVolume(int channel) const;
     // The engine's master volume, or -1 when it cannot tell.

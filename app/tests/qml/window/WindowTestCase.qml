@@ -7,16 +7,16 @@ TestCase {
     id: testCase
 
     property var window: null
-    readonly property var player: window ? window.player : null
+    property var player: null
 
     // Creates the main window as the program would with these arguments.
     function createWindow(args) {
         var component = Qt.createComponent("qrc:/qml/main.qml")
         compare(component.status, Component.Ready, component.errorString())
-        window = component.createObject(null, {
-            "commandLine": args || ["veradin-player-gui"]
-        })
+        window = component.createObject(null)
         verify(window !== null, component.errorString())
+        player = named("player")
+        support.openCommandLine(window, args || ["veradin-player-gui"])
         tryVerify(function () {
             return window.visible && window.width > 0
         })
@@ -26,10 +26,18 @@ TestCase {
 
     function destroyWindow() {
         if (window) {
+            player = null
             window.destroy()
             window = null
             wait(0)
         }
+    }
+
+    // The window's item or object of this objectName; there must be one.
+    function named(objectName) {
+        var found = findChild(window, objectName)
+        verify(found !== null, "the window has no " + objectName)
+        return found
     }
 
     // Opens a generated recording and waits until it plays.
@@ -66,7 +74,7 @@ TestCase {
 
     // The rows of the annotation list that the view has created.
     function annotationList() {
-        return findChild(window.panel, "annotationList")
+        return named("annotationList")
     }
 
     function cleanup() {

@@ -22,14 +22,14 @@ WindowTestCase {
         createWindow()
         play("speex-courtroom-13ch.ogg")
         player.createAnnotationFile(fileUrl(support.tempPath("dostepnosc.xml")))
-        tryCompare(window.panel.fileBox, "count", 1)
+        tryCompare(named("customFileBox"), "count", 1)
         player.addAnnotation(1000, "notatka", 0)
         tryCompare(player.annotations.annotationsModel, "length", 1)
         checkNamed("window")
 
-        var dialogs = [window.settingsDialog, window.mixerDialog, window.addDialog, window.editDialog,
-                       window.filterDialog, window.aboutDialog, window.quitDialog, window.failureDialog,
-                       window.shortcutsDialog]
+        var dialogs = [named("settingsDialog"), named("mixerDialog"), named("addDialog"), named("editDialog"),
+                       named("filterDialog"), named("aboutDialog"), named("quitDialog"), named("failureDialog"),
+                       named("shortcutsDialog")]
         dialogs.forEach(function (dialog) {
             dialog.open()
             tryCompare(dialog, "opened", true)
@@ -37,8 +37,8 @@ WindowTestCase {
             dialog.close()
             tryCompare(dialog, "visible", false)
         })
-        window.fileMenu.open()
-        tryCompare(window.fileMenu, "opened", true)
+        named("fileMenu").open()
+        tryCompare(named("fileMenu"), "opened", true)
         checkNamed("file menu")
     }
 }

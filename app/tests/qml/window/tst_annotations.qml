@@ -48,7 +48,7 @@ WindowTestCase {
         var heightBefore = list.contentHeight
         verify(rowOf("pierwsza").height > 0)
 
-        var dialog = window.filterDialog
+        var dialog = named("filterDialog")
         dialog.open()
         tryCompare(dialog, "opened", true)
         var files = findChild(dialog, "fileView")
@@ -76,12 +76,12 @@ WindowTestCase {
         play("speex-courtroom-13ch-10min.ogg")
         var path = support.tempPath("nowe.xml")
         player.createAnnotationFile(fileUrl(path))
-        tryCompare(window.panel.fileBox, "count", 1)
+        tryCompare(named("customFileBox"), "count", 1)
         player.seek(65400)
         tryVerify(function () { return player.playbackPosition >= 65400 })
 
-        mouseClick(findChild(window.panel, "addButton"))
-        var dialog = window.addDialog
+        mouseClick(findChild(named("annotationPanel"), "addButton"))
+        var dialog = named("addDialog")
         tryCompare(dialog, "opened", true)
         var opening = dialog.timestamp
         verify(opening >= 65400 && opening < 66000, "opened at " + opening)
@@ -104,16 +104,16 @@ WindowTestCase {
         var path = openNotes("ukryte.xml", [])
         player.annotations.filterNames[0].hidden = true
         player.annotations.setHidden(path, true)
-        mouseClick(findChild(window.panel, "addButton"))
-        tryCompare(window.addDialog, "opened", true)
-        verify(findChild(window.addDialog, "hiddenWarning").visible)
+        mouseClick(findChild(named("annotationPanel"), "addButton"))
+        tryCompare(named("addDialog"), "opened", true)
+        verify(findChild(named("addDialog"), "hiddenWarning").visible)
     }
 
     function test_editAndRemoveThroughTheEditDialog() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
         var path = openNotes("edycja.xml", [{ time: "PT1S", text: "przed" }, { time: "PT2S", text: "zostaje" }])
-        var dialog = window.editDialog
+        var dialog = named("editDialog")
         mouseClick(findChild(rowOf("przed"), "editButton"))
         tryCompare(dialog, "opened", true)
         compare(dialog.text, "przed")
@@ -168,10 +168,10 @@ WindowTestCase {
         var editedIndex = list.indexAt(10, keptY + 10)
         var row = list.itemAtIndex(editedIndex)
         mouseClick(findChild(row, "editButton"))
-        tryCompare(window.editDialog, "opened", true)
-        mouseClick(findChild(window.editDialog, "removeButton"))
-        tryCompare(window.editDialog.confirmation, "opened", true)
-        mouseClick(findChild(window.editDialog.confirmation, "confirmRemoveButton"))
+        tryCompare(named("editDialog"), "opened", true)
+        mouseClick(findChild(named("editDialog"), "removeButton"))
+        tryCompare(named("editDialog").confirmation, "opened", true)
+        mouseClick(findChild(named("editDialog").confirmation, "confirmRemoveButton"))
         tryCompare(list, "count", 299)
         verify(Math.abs(list.contentY - keptY) < 50, "moved from " + keptY + " to " + list.contentY)
 
@@ -180,9 +180,9 @@ WindowTestCase {
         tryVerify(function () { return player.playbackPosition >= 551500 })
         player.pause()
         window.openAddDialog(0)
-        tryCompare(window.addDialog, "opened", true)
-        window.addDialog.text = "nowa"
-        mouseClick(findChild(window.addDialog, "acceptButton"))
+        tryCompare(named("addDialog"), "opened", true)
+        named("addDialog").text = "nowa"
+        mouseClick(findChild(named("addDialog"), "acceptButton"))
         tryCompare(list, "count", 300)
         waitForRendering(list)
         var added = entryTexts().indexOf("nowa")
@@ -197,7 +197,7 @@ WindowTestCase {
         play("speex-courtroom-13ch.ogg")
         openNotes("notatki.xml", [{ time: "PT1S", text: "n" }])
         player.openTranscriptFile(fileUrl(support.writeFile("transkrypcja.xml", transcriptXml)))
-        var dialog = window.filterDialog
+        var dialog = named("filterDialog")
         tryCompare(dialog.fileList, "length", 2)
         dialog.open()
         tryCompare(dialog, "opened", true)
@@ -260,13 +260,13 @@ WindowTestCase {
         createWindow()
         var sender = data.signal === "openRecordFailed" ? player : player.annotations
         sender[data.signal](data.message)
-        tryCompare(window.failureDialog, "opened", true)
-        compare(window.failureDialog.text, data.text)
+        tryCompare(named("failureDialog"), "opened", true)
+        compare(named("failureDialog").text, data.text)
     }
 
     function test_realFailuresReachTheDialog() {
         createWindow()
-        var dialog = window.failureDialog
+        var dialog = named("failureDialog")
         player.openFile(support.tempPath("brak.ogg"))
         tryCompare(dialog, "opened", true)
         compare(dialog.text, "Otwarcie pliku nie powiodło się: plik nie istnieje lub ma nieobsługiwany format.")

@@ -8,14 +8,14 @@ WindowTestCase {
     function initTestCase() {
         // Each run starts from the default settings.
         createWindow()
-        window.settingsDialog.fontSize = 10
+        named("settingsDialog").fontSize = 10
         destroyWindow()
     }
 
     function openSettings() {
         mouseClick(findChild(window, "settingsMenuButton"))
-        tryCompare(window.settingsDialog, "opened", true)
-        return window.settingsDialog
+        tryCompare(named("settingsDialog"), "opened", true)
+        return named("settingsDialog")
     }
 
     function openNotesAt(seconds) {
@@ -82,10 +82,10 @@ WindowTestCase {
         destroyWindow()
 
         createWindow()
-        compare(window.settingsDialog.fontSize, 14)
+        compare(named("settingsDialog").fontSize, 14)
         compare(window.font.pointSize, 14)
-        compare(window.settingsDialog.annotationTimeDelta, 0)
-        window.settingsDialog.fontSize = 10
+        compare(named("settingsDialog").annotationTimeDelta, 0)
+        named("settingsDialog").fontSize = 10
     }
 
     function test_settingsCloseOnlyThroughTheirButtons() {
@@ -98,10 +98,10 @@ WindowTestCase {
 
     function test_aboutNamesVersionAndLicences() {
         createWindow()
-        window.aboutDialog.open()
-        tryCompare(window.aboutDialog, "opened", true)
-        compare(window.aboutDialog.version, "3.1.1.62")
-        var text = findChild(window.aboutDialog, "licenceText").text
+        named("aboutDialog").open()
+        tryCompare(named("aboutDialog"), "opened", true)
+        compare(named("aboutDialog").version, "3.1.1.62")
+        var text = findChild(named("aboutDialog"), "licenceText").text
         verify(text.indexOf("Qt " + qtVersion + "\n") === 0, text)
         verify(text.indexOf("LGPL") > 0)
         verify(text.indexOf("@material-design-icons/svg") > 0)
@@ -111,7 +111,7 @@ WindowTestCase {
     function test_mixerListScrollsBackWhenClosed() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
-        var dialog = window.mixerDialog
+        var dialog = named("mixerDialog")
         dialog.open()
         tryCompare(dialog, "opened", true)
         var list = findChild(dialog, "channelList")

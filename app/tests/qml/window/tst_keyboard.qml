@@ -43,7 +43,7 @@ WindowTestCase {
         createWindow()
         play("speex-courtroom-13ch.ogg")
         player.createAnnotationFile(fileUrl(support.tempPath("klawiatura.xml")))
-        tryCompare(window.panel.fileBox, "count", 1)
+        tryCompare(named("customFileBox"), "count", 1)
         player.addAnnotation(1000, "pierwsza", 0)
         tryCompare(player.annotations.annotationsModel, "length", 1)
         waitForRendering(window.contentItem)
@@ -56,8 +56,8 @@ WindowTestCase {
         for (var item = first, i = 0; i < 60; ++i) {
             verify(item.visualFocus === true || item.cursorPosition !== undefined, item.objectName)
             if (item.visualFocus) {
-                compare(window.focusFrame.parent, item, item.objectName)
-                verify(window.focusFrame.visible)
+                compare(named("focusFrame").parent, item, item.objectName)
+                verify(named("focusFrame").visible)
             }
             names.push(item.objectName)
             item = tab()
@@ -86,7 +86,7 @@ WindowTestCase {
 
         // The frame is drawn: its colour at the left edge of the chosen button.
         var image = grabImage(second)
-        verify(Qt.colorEqual(image.pixel(1, Math.round(second.height / 2)), window.focusFrame.border.color),
+        verify(Qt.colorEqual(image.pixel(1, Math.round(second.height / 2)), named("focusFrame").border.color),
                String(image.pixel(1, Math.round(second.height / 2))))
     }
 
@@ -94,13 +94,13 @@ WindowTestCase {
         openWithNote()
         tabTo("muteButton")
         typeKey(Qt.Key_Space)
-        tryCompare(window.transport.volume, "value", 0)
+        tryCompare(named("masterVolume"), "value", 0)
         wait(200)
         compare(player.playbackState, Veradin.Player.STATE_PLAYING)
 
         // A click gives no keyboard frame: Space is play/pause again.
-        mouseClick(findChild(window.transport, "rewindButton"))
-        verify(!window.focusFrame.visible)
+        mouseClick(findChild(named("transportBar"), "rewindButton"))
+        verify(!named("focusFrame").visible)
         typeKey(Qt.Key_Space)
         tryCompare(player, "playbackState", Veradin.Player.STATE_PAUSED)
     }
@@ -110,9 +110,9 @@ WindowTestCase {
         typeKey(Qt.Key_F, Qt.ControlModifier)
         tryCompare(focused(), "objectName", "searchField")
         typeKey(Qt.Key_P)
-        compare(window.panel.searchField.text, "p")
+        compare(named("searchField").text, "p")
         typeKey(Qt.Key_Escape)
-        compare(window.panel.searchField.text, "")
+        compare(named("searchField").text, "")
         typeKey(Qt.Key_Escape)
         verify(focused().objectName !== "searchField")
         typeKey(Qt.Key_Space)
@@ -121,7 +121,7 @@ WindowTestCase {
 
     function test_noteAddedEditedAndRemovedWithKeysOnly() {
         openWithNote()
-        var add = window.addDialog
+        var add = named("addDialog")
         typeKey(Qt.Key_N, Qt.ControlModifier)
         tryCompare(add, "opened", true)
         typeKey(Qt.Key_A)
@@ -145,7 +145,7 @@ WindowTestCase {
         compare(player.annotations.annotationsModel.length, 2)
 
         // The first note's edit button, then Enter's twin from the text area.
-        var edit = window.editDialog
+        var edit = named("editDialog")
         var texts = function () {
             return player.annotations.annotationsModel.map(function (entry) { return entry.text })
         }
@@ -172,7 +172,7 @@ WindowTestCase {
         compare(texts(), before)
 
         // Removal: the button by Tab and Space, the confirmation by Enter.
-        window.panel.list.positionViewAtBeginning()
+        annotationList().positionViewAtBeginning()
         tabTo("editButton")
         typeKey(Qt.Key_Space)
         tryCompare(edit, "opened", true)
@@ -186,7 +186,7 @@ WindowTestCase {
 
     function test_settingsTakeATypedValueOnEnter() {
         createWindow()
-        var dialog = window.settingsDialog
+        var dialog = named("settingsDialog")
         dialog.open()
         tryCompare(dialog, "opened", true)
         tabTo("resumeBackstepBox")
@@ -207,7 +207,7 @@ WindowTestCase {
 
     function test_everyDialogKeepsTabInsideAndAnswersEnterAndEsc(data) {
         openWithNote()
-        var dialog = window[data.dialog]
+        var dialog = named(data.dialog)
         dialog.open()
         tryCompare(dialog, "opened", true)
         verify(dialog.defaultButton !== null, "a default button")

@@ -25,7 +25,7 @@ WindowTestCase {
         if (data.plays) {
             tryCompare(player, "playbackState", Veradin.Player.STATE_PLAYING, 10000)
             compare(player.playbackEndString, "00:10:00")
-            verify(!window.failureDialog.visible)
+            verify(!named("failureDialog").visible)
         } else {
             wait(200)
             compare(player.playbackState, Veradin.Player.STATE_CLOSED)
@@ -45,10 +45,10 @@ WindowTestCase {
     function test_closeRequestAsksFirst() {
         createWindow()
         window.close()
-        tryCompare(window.quitDialog, "opened", true)
+        tryCompare(named("quitDialog"), "opened", true)
         verify(window.visible)
-        mouseClick(findChild(window.quitDialog, "cancelButton"))
-        tryCompare(window.quitDialog, "visible", false)
+        mouseClick(findChild(named("quitDialog"), "cancelButton"))
+        tryCompare(named("quitDialog"), "visible", false)
         verify(window.visible)
     }
 }

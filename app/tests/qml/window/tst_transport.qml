@@ -7,17 +7,17 @@ WindowTestCase {
 
     function fileItemsEnabled() {
         return ["openTranscriptItem", "openAnnotationsItem", "printItem"].map(function (name) {
-            return findChild(window.fileMenu, name).enabled
+            return findChild(named("fileMenu"), name).enabled
         })
     }
 
     function test_fileActionsWaitForARecording() {
         createWindow()
-        var lowerRow = findChild(window.panel, "fileButtons")
+        var lowerRow = findChild(named("annotationPanel"), "fileButtons")
         compare(fileItemsEnabled(), [false, false, false])
-        verify(findChild(window.fileMenu, "openRecordingItem").enabled)
+        verify(findChild(named("fileMenu"), "openRecordingItem").enabled)
         verify(!lowerRow.enabled)
-        verify(!findChild(window.panel, "createAnnotationsButton").enabled)
+        verify(!findChild(named("annotationPanel"), "createAnnotationsButton").enabled)
 
         play("speex-courtroom-13ch.ogg")
         compare(fileItemsEnabled(), [true, true, true])
@@ -26,7 +26,7 @@ WindowTestCase {
 
     function test_playPauseFollowsTheEngine() {
         createWindow()
-        var button = window.transport.playPauseButton
+        var button = named("playPauseButton")
         // Nothing open: the engine refuses to play and the button stays as it was.
         mouseClick(button)
         wait(200)
@@ -53,7 +53,7 @@ WindowTestCase {
 
     function test_speedBoxFollowsTheEngine() {
         createWindow()
-        var box = window.transport.speedBox
+        var box = named("speedBox")
         compare(box.displayText, "x1")
         verify(!box.enabled)
 
@@ -77,7 +77,7 @@ WindowTestCase {
     function test_masterVolumeAndMuteReachTheEngine() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
-        var volume = window.transport.volume
+        var volume = named("masterVolume")
         var mute = findChild(volume, "muteButton")
         volume.value = 0.5
         compare(support.masterVolume(), 0.5)
@@ -95,8 +95,8 @@ WindowTestCase {
     function test_mixerRowsReachTheEngine() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
-        var dialog = window.mixerDialog
-        mouseClick(findChild(window.transport, "mixerButton"))
+        var dialog = named("mixerDialog")
+        mouseClick(findChild(named("transportBar"), "mixerButton"))
         tryCompare(dialog, "opened", true)
         var list = findChild(dialog, "channelList")
         tryCompare(list, "count", 13)

@@ -9,7 +9,7 @@ WindowTestCase {
 
     function initTestCase() {
         createWindow()
-        window.settingsDialog.resumeBackstep = 0
+        named("settingsDialog").resumeBackstep = 0
         destroyWindow()
     }
 
@@ -26,23 +26,23 @@ WindowTestCase {
 
     function test_defaultsKeepTheMenusAndDialogs() {
         createWindow()
-        compare(menuTexts(window.fileMenu), ["Otwórz nagranie", "Otwórz transkrypcję", "Otwórz adnotacje",
+        compare(menuTexts(named("fileMenu")), ["Otwórz nagranie", "Otwórz transkrypcję", "Otwórz adnotacje",
                                              "Drukuj adnotacje", "Wyjście", "Ostatnie nagrania"])
-        compare(menuTexts(window.helpMenu), ["O programie", "Skróty klawiszowe"])
-        compare(window.settingsDialog.resumeBackstep, 0)
+        compare(menuTexts(named("helpMenu")), ["O programie", "Skróty klawiszowe"])
+        compare(named("settingsDialog").resumeBackstep, 0)
         compare(player.resumeBackstep, 0)
         // The specified rows come first in the settings grid, the backstep after them.
         var boxes = ["timeDeltaBox", "fontSizeBox", "resumeBackstepBox"].map(function (name) {
-            return findChild(window.settingsDialog, name)
+            return findChild(named("settingsDialog"), name)
         })
-        window.settingsDialog.open()
-        tryCompare(window.settingsDialog, "opened", true)
+        named("settingsDialog").open()
+        tryCompare(named("settingsDialog"), "opened", true)
         verify(boxes[0].y < boxes[1].y && boxes[1].y < boxes[2].y)
-        window.settingsDialog.canceled()
-        window.mixerDialog.open()
-        tryCompare(window.mixerDialog, "opened", true)
-        var close = findChild(window.mixerDialog, "closeButton")
-        verify(close.x < findChild(window.mixerDialog, "allChannelsButton").x)
+        named("settingsDialog").canceled()
+        named("mixerDialog").open()
+        tryCompare(named("mixerDialog"), "opened", true)
+        var close = findChild(named("mixerDialog"), "closeButton")
+        verify(close.x < findChild(named("mixerDialog"), "allChannelsButton").x)
     }
 
     function test_resumeGoesBackTheSetSeconds_data() {
@@ -51,7 +51,7 @@ WindowTestCase {
 
     function test_resumeGoesBackTheSetSeconds(data) {
         createWindow()
-        var dialog = window.settingsDialog
+        var dialog = named("settingsDialog")
         dialog.open()
         tryCompare(dialog, "opened", true)
         var box = findChild(dialog, "resumeBackstepBox")
@@ -76,13 +76,13 @@ WindowTestCase {
 
     function test_backstepPersistsAndDefaultsToZero() {
         createWindow()
-        window.settingsDialog.resumeBackstep = 7
+        named("settingsDialog").resumeBackstep = 7
         destroyWindow()
         createWindow()
         compare(player.resumeBackstep, 7)
-        window.settingsDialog.open()
-        mouseClick(findChild(window.settingsDialog, "defaultsButton"))
-        mouseClick(findChild(window.settingsDialog, "acceptButton"))
+        named("settingsDialog").open()
+        mouseClick(findChild(named("settingsDialog"), "defaultsButton"))
+        mouseClick(findChild(named("settingsDialog"), "acceptButton"))
         compare(player.resumeBackstep, 0)
     }
 
@@ -108,19 +108,19 @@ WindowTestCase {
         typeKey(Qt.Key_1)
         tryCompare(player, "playbackSpeed", Veradin.Player.SPEED_HALF)
         typeKey(Qt.Key_M)
-        compare(window.transport.volume.value, 0)
+        compare(named("masterVolume").value, 0)
         typeKey(Qt.Key_M)
-        compare(window.transport.volume.value, 1)
+        compare(named("masterVolume").value, 1)
 
         // Typed into the search field, the same keys are text.
         typeKey(Qt.Key_F, Qt.ControlModifier)
-        verify(window.panel.searchField.activeFocus)
+        verify(named("searchField").activeFocus)
         typeKey(Qt.Key_Space)
         typeKey(Qt.Key_M)
         typeKey(Qt.Key_O, Qt.ControlModifier)
-        compare(window.panel.searchField.text, " m")
+        compare(named("searchField").text, " m")
         compare(player.playbackState, Veradin.Player.STATE_PLAYING)
-        compare(window.transport.volume.value, 1)
+        compare(named("masterVolume").value, 1)
     }
 
     function test_rewindKeyStopsAtTheBeginning() {
@@ -137,24 +137,24 @@ WindowTestCase {
     function test_f1ListsTheShortcutsAndEscCloses() {
         createWindow()
         typeKey(Qt.Key_F1)
-        var dialog = window.shortcutsDialog
+        var dialog = named("shortcutsDialog")
         tryCompare(dialog, "opened", true)
         var texts = dialog.shortcuts.map(function (entry) { return entry.keys })
         var listed = ["Spacja", "←", "Shift+→", "Ctrl+O", "Ctrl+N", "Ctrl+F", "Ctrl+P", "1", "M", "Esc", "F1"]
         listed.forEach(function (keys) { verify(texts.indexOf(keys) !== -1, keys) })
         // Keys wait while a dialog is open.
         typeKey(Qt.Key_M)
-        compare(window.transport.volume.value, 1)
+        compare(named("masterVolume").value, 1)
         typeKey(Qt.Key_Escape)
         tryCompare(dialog, "visible", false)
 
         // Esc in the settings dialog is its cancel button.
-        window.settingsDialog.open()
-        tryCompare(window.settingsDialog, "opened", true)
-        window.settingsDialog.fontSize = 14
+        named("settingsDialog").open()
+        tryCompare(named("settingsDialog"), "opened", true)
+        named("settingsDialog").fontSize = 14
         typeKey(Qt.Key_Escape)
-        tryCompare(window.settingsDialog, "visible", false)
-        compare(window.settingsDialog.fontSize, 10)
+        tryCompare(named("settingsDialog"), "visible", false)
+        compare(named("settingsDialog").fontSize, 10)
     }
 
     function test_ctrlNOpensTheAddDialogForTheChosenFile() {
@@ -162,12 +162,12 @@ WindowTestCase {
         play("speex-courtroom-13ch.ogg")
         typeKey(Qt.Key_N, Qt.ControlModifier)
         wait(100)
-        verify(!window.addDialog.visible)
+        verify(!named("addDialog").visible)
         player.createAnnotationFile(fileUrl(support.tempPath("nowe.xml")))
-        tryCompare(window.panel.fileBox, "count", 1)
+        tryCompare(named("customFileBox"), "count", 1)
         typeKey(Qt.Key_N, Qt.ControlModifier)
-        tryCompare(window.addDialog, "opened", true)
-        compare(window.addDialog.fileIndex, 0)
+        tryCompare(named("addDialog"), "opened", true)
+        compare(named("addDialog").fileIndex, 0)
     }
 
     function test_searchMarksCountsAndJumps() {
@@ -181,9 +181,9 @@ WindowTestCase {
         typeKey(Qt.Key_F, Qt.ControlModifier)
         var keys = [Qt.Key_S, Qt.Key_A, Qt.Key_D]
         keys.forEach(function (key) { typeKey(key) })
-        compare(window.panel.searchField.text, "sad")
-        compare(window.panel.search.matches, [0, 2])
-        var count = findChild(window.panel, "searchCount")
+        compare(named("searchField").text, "sad")
+        compare(named("annotationPanel").search.matches, [0, 2])
+        var count = findChild(named("annotationPanel"), "searchCount")
         compare(count.text, "0 z 2")
         var list = annotationList()
         verify(list.itemAtIndex(0).matched)
@@ -203,7 +203,7 @@ WindowTestCase {
     function test_soloSilencesTheOthersAndAllChannelsRestores() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
-        var dialog = window.mixerDialog
+        var dialog = named("mixerDialog")
         dialog.open()
         tryCompare(dialog, "opened", true)
         var list = findChild(dialog, "channelList")
@@ -237,40 +237,40 @@ WindowTestCase {
 
     function test_recentRecordingsReopenAndDropMissing() {
         createWindow()
-        var recent = window.recentRecordings
+        var recent = named("recentRecordings")
         var path = support.fixture("speex-courtroom-13ch.ogg")
         play("speex-courtroom-13ch.ogg")
         compare(recent.files[0], path)
         player.stop()
         recent.add(support.tempPath("zniknęło.ogg"))
-        window.openRecent(1)
+        named("menuRow").openRecent(1)
         tryCompare(player, "playbackState", Veradin.Player.STATE_PLAYING)
 
         var missing = recent.files.indexOf(support.tempPath("zniknęło.ogg"))
         verify(missing !== -1)
-        window.openRecent(missing)
-        tryCompare(window.failureDialog, "opened", true)
-        verify(window.failureDialog.text.indexOf("zniknęło.ogg") !== -1, window.failureDialog.text)
+        named("menuRow").openRecent(missing)
+        tryCompare(named("failureDialog"), "opened", true)
+        verify(named("failureDialog").text.indexOf("zniknęło.ogg") !== -1, named("failureDialog").text)
         verify(recent.files.indexOf(support.tempPath("zniknęło.ogg")) === -1)
-        verify(window.recentMenu.enabled)
+        verify(named("recentMenu").enabled)
     }
 
     function test_droppedFilesOpenAsTheirMenuItems() {
         createWindow()
         var notes = fileUrl(writeNotes("upuszczone.xml", [{ time: "PT5S", text: "upuszczona" }]))
         // Annotation files wait for a recording.
-        verify(!window.openDroppedFile(notes))
-        verify(window.openDroppedFile(fileUrl(support.fixture("speex-courtroom-13ch.ogg"))))
+        verify(!named("dropArea").openDroppedFile(notes))
+        verify(named("dropArea").openDroppedFile(fileUrl(support.fixture("speex-courtroom-13ch.ogg"))))
         tryCompare(player, "playbackState", Veradin.Player.STATE_PLAYING)
-        verify(window.openDroppedFile(notes))
+        verify(named("dropArea").openDroppedFile(notes))
         tryCompare(player.annotations.annotationsModel, "length", 1)
-        verify(!window.openDroppedFile(fileUrl(support.writeFile("inne.txt", "tekst"))))
+        verify(!named("dropArea").openDroppedFile(fileUrl(support.writeFile("inne.txt", "tekst"))))
         verify(findChild(window, "dropArea") !== null)
     }
 
     function test_recordingFiltersKeepTheirFirst() {
         createWindow()
-        var filters = window.recordingDialog.nameFilters
+        var filters = named("recordingDialog").nameFilters
         compare(filters[0], "Pliki nagrań (*.ogg *.oga *.asr)")
         compare(filters.slice(1), ["Matroska i WebM (*.mka *.mkv *.webm)", "Wszystkie pliki (*)"])
     }
@@ -292,12 +292,12 @@ WindowTestCase {
             var row = list.itemAtIndex(40)
             return row !== null && row.y >= list.contentY && row.y + row.height <= list.contentY + list.height
         }, 5000)
-        verify(!findChild(window.panel, "followButton").visible)
+        verify(!findChild(named("annotationPanel"), "followButton").visible)
 
         // A flick by hand stops following; "Bieżące" brings it back.
         mouseDrag(list, list.width / 2, list.height / 2, 0, list.height / 3)
-        tryCompare(window.panel, "following", false)
-        var button = findChild(window.panel, "followButton")
+        tryCompare(named("annotationPanel"), "following", false)
+        var button = findChild(named("annotationPanel"), "followButton")
         verify(button.visible)
         tryCompare(list, "moving", false)
         var yAfterDrag = list.contentY
@@ -305,7 +305,7 @@ WindowTestCase {
         tryVerify(function () { return player.playbackPosition >= 260500 }, 5000)
         compare(list.contentY, yAfterDrag)
         mouseClick(button)
-        verify(window.panel.following)
+        verify(named("annotationPanel").following)
         tryVerify(function () {
             var row = list.itemAtIndex(52)
             return row !== null && row.y >= list.contentY && row.y + row.height <= list.contentY + list.height
