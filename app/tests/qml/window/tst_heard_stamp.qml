@@ -32,9 +32,9 @@ WindowTestCase {
         wait(500)
 
         var before = heard.now()
-        mouseClick(findChild(window.contentItem, "addButton"))
+        mouseClick(named("addButton"))
         var moment = (before + heard.now()) / 2
-        var dialog = window.addDialog
+        var dialog = named("addDialog")
         tryCompare(dialog, "opened", true)
         var stamp = dialog.timestamp
         dialog.text = "teraz"
