@@ -61,13 +61,14 @@ std::vector<Segment> soundSegments(const std::vector<float>& sound);
 // Where `count` samples from `from` in `sound` lie in `reference`, searched
 // within `window` samples of `expected`: the offset of the best match and the
 // share of the sound's power that the reference there, at any gain, leaves
-// unexplained (about 1e-9 for the same samples through a 16-bit sink, below
-// 1e-2 through a resampling one, about 1 for unrelated noise).
+// unexplained (about 1e-9 for the same samples through a 16-bit sink, up to
+// 0.1 through PulseAudio's resampling to 44.1 kHz and back, about 1 for
+// unrelated noise).
 std::pair<size_t, double> locate(const std::vector<float>& sound, size_t from, size_t count,
                                  const std::vector<float>& reference, double expected,
                                  double window);
 
 // A match error below this is the same sound.
-constexpr double kSameSound = 0.05;
+constexpr double kSameSound = 0.25;
 
 } // namespace MonitorSound

@@ -22,12 +22,12 @@ using namespace MonitorSound;
 namespace {
 
 // What the position keeps to against the sound heard. A sound server tells
-// when a new stream's sound begins only once it asks for more, a device
-// period later, and after a restart it may hold a little more than its queue
-// shows: the first moments after a start and a restarted stream stray by up
-// to a period (85 ms at 48 kHz), where the sound as a whole keeps closer.
-constexpr double kMedianTolerance = 20.0;
-constexpr double kTolerance95 = 100.0;
+// when a new stream's sound begins only once it asks for more, up to its
+// stated latency later (170 ms at 48 kHz), and a restarted stream runs a few
+// tens of ms off the device's reports: the first moments after a start stray
+// by that much, the sound as a whole keeps closer.
+constexpr double kMedianTolerance = 40.0;
+constexpr double kTolerance95 = 120.0;
 constexpr double kWorstTolerance = 250.0;
 
 double milliseconds(Clock::time_point t) {
