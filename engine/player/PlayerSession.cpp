@@ -383,6 +383,7 @@ int64_t PlayerSession::wallElapsed() const {
 }
 
 int64_t PlayerSession::audioClockElapsed() const {
+    std::lock_guard<std::mutex> lock(shownLock_);
     const DeviceTimeline::Heard heard = timeline_.heard();
     int64_t elapsed = samplesToNanoseconds(heard.frame);
     if (heard.step > 0) {
@@ -393,11 +394,8 @@ int64_t PlayerSession::audioClockElapsed() const {
         const int64_t since = speedScaled(clock_.now() - heard.time);
         elapsed += since < step ? since : step;
     }
-    int64_t shown = shownHeard_.load(std::memory_order_relaxed);
-    while (elapsed > shown &&
-           !shownHeard_.compare_exchange_weak(shown, elapsed, std::memory_order_relaxed)) {
-    }
-    return elapsed > shown ? elapsed : shown;
+    shownHeard_ = elapsed > shownHeard_ ? elapsed : shownHeard_;
+    return shownHeard_;
 }
 
 int64_t PlayerSession::elapsed() const {
@@ -639,8 +637,11 @@ int64_t PlayerSession::silenceDevice() {
     nextFrame_ = frame;
     pendingCount_ = 0;
     draining_ = false;
-    timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
-    shownHeard_.store(samplesToNanoseconds(frame));
+    {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
+        shownHeard_ = samplesToNanoseconds(frame);
+    }
     renewStretcher();
     return frame;
 }
@@ -665,8 +666,9 @@ void PlayerSession::resetAudio() {
     nextFrame_ = 0;
     pendingCount_ = 0;
     draining_ = false;
+    std::lock_guard<std::mutex> lock(shownLock_);
     timeline_.reset(0, static_cast<uint32_t>(audioTimeBase_.den));
-    shownHeard_.store(0);
+    shownHeard_ = 0;
 }
 
 void PlayerSession::videoPass(PlaybackThread* thread) {
