@@ -124,7 +124,8 @@ void MonitorRecording::stop() {
 }
 
 std::vector<Segment> soundSegments(const std::vector<float>& sound) {
-    const auto minimumSilence = static_cast<size_t>(kRate / 100);
+    // A device restarted at once (PipeWire) falls silent for a few ms only.
+    const auto minimumSilence = static_cast<size_t>(kRate / 500);
     std::vector<Segment> segments;
     size_t quiet = 0;
     bool inSound = false;

@@ -50,7 +50,7 @@ private:
     Clock::time_point start_;
 };
 
-// A stretch of sound between silences of at least 10 ms, in samples.
+// A stretch of sound between silences of at least 2 ms, in samples.
 struct Segment {
     size_t begin;
     size_t end;

@@ -226,6 +226,15 @@ TEST_P(HeardPositionTest, PositionIsTheSoundHeardFromTheFirstMoment) {
         for (size_t h = 0; h < heard.size(); ++h) {
             const Heard& stretch = heard[h];
             const double begin = static_cast<double>(stretch.segment.begin);
+            // Once the action after it was done, the stretch has ended.
+            const bool ended = s.action > stretch.action;
+            if (ended && at >= begin && at < static_cast<double>(stretch.segment.end)) {
+                expected = endOf(stretch);
+                if (h + 1 < heard.size() && s.action >= heard[h + 1].action) {
+                    expected = heard[h + 1].media;
+                }
+                break;
+            }
             if (at >= begin && at < static_cast<double>(stretch.segment.end)) {
                 expected = stretch.media + stretch.speed * (at - begin) / kRate * 1000;
                 break;
