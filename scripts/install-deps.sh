@@ -22,8 +22,11 @@ packages=(
   ffmpeg mkvtoolnix
   # the benchmark suite's reference player and its CPU and memory measure
   mpv time
-  # a sound device for tests on machines without a sound card
-  alsa-utils libasound2-plugins pulseaudio
+  # a sound device for tests on machines without a sound card: private sound
+  # servers with a null sink, PulseAudio itself and PipeWire with its session
+  # manager, its PulseAudio server and a private D-Bus session bus
+  alsa-utils libasound2-plugins pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus-daemon
   # the desktop program: Qt 5 and the QML modules its views import
   qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev
   qtdeclarative5-dev-tools libqt5svg5

@@ -279,6 +279,8 @@ ApplicationWindow {
         id: addDialog
         objectName: "addDialog"
         onAboutToShow: {
+            // The sound heard now, not at the last refresh of the time display.
+            player.refreshPlaybackPosition()
             mainWindow.noteDialogOpening()
             timestamp = player.playbackPosition
             timestampString = player.playbackPositionString

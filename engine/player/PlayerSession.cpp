@@ -150,7 +150,10 @@ int32_t PlayerSession::open(const char* path) {
         uint32_t space = 0;
         audioOutput_->writeSpace(&space);
         deviceSpaceAtOpen_.store(space);
-        if (!hasVideo_ && audioOutputOpen_) {
+        timeline_.configure(space, audioOutput_->latency());
+        // The position is the sound heard, with or without a picture: the
+        // picture follows it.
+        if (audioOutputOpen_) {
             clockMode_.store(AudioClock);
         }
     }
@@ -380,6 +383,7 @@ int64_t PlayerSession::wallElapsed() const {
 }
 
 int64_t PlayerSession::audioClockElapsed() const {
+    std::lock_guard<std::mutex> lock(shownLock_);
     const DeviceTimeline::Heard heard = timeline_.heard();
     int64_t elapsed = samplesToNanoseconds(heard.frame);
     if (heard.step > 0) {
@@ -390,7 +394,8 @@ int64_t PlayerSession::audioClockElapsed() const {
         const int64_t since = speedScaled(clock_.now() - heard.time);
         elapsed += since < step ? since : step;
     }
-    return elapsed;
+    shownHeard_ = elapsed > shownHeard_ ? elapsed : shownHeard_;
+    return shownHeard_;
 }
 
 int64_t PlayerSession::elapsed() const {
@@ -559,6 +564,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
 void PlayerSession::startDevice(int64_t mediaFrame) {
     audioOutput_->start();
     deviceStarted_ = true;
+    timeline_.started(clock_.now());
     if (!resuming_ || !audioOutputOpen_) {
         return;
     }
@@ -644,7 +650,11 @@ int64_t PlayerSession::silenceDevice() {
     nextFrame_ = frame;
     pendingCount_ = 0;
     draining_ = false;
-    timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
+    {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
+        shownHeard_ = samplesToNanoseconds(frame);
+    }
     renewStretcher();
     return frame;
 }
@@ -670,7 +680,9 @@ void PlayerSession::resetAudio() {
     nextFrame_ = 0;
     pendingCount_ = 0;
     draining_ = false;
+    std::lock_guard<std::mutex> lock(shownLock_);
     timeline_.reset(0, static_cast<uint32_t>(audioTimeBase_.den));
+    shownHeard_ = 0;
 }
 
 void PlayerSession::videoPass(PlaybackThread* thread) {
@@ -683,11 +695,14 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
             return;
         }
     }
-    // A picture is shown at its own time, so that the one on screen is never
-    // more than a frame behind the sound; an early one waits for it. The
-    // wait is media time, slept as wall time at the current speed, in short
-    // slices so that a control operation parks this thread at once.
-    const int64_t wait = toMillisecondsRounded(mediaToWall(t - wallElapsed()));
+    // A picture is shown at its own time on the clock of the sound heard, so
+    // that the one on screen is never more than a frame behind the sound; an
+    // early one waits for it. A picture alone keeps to the wall clock (the
+    // video clock follows the pictures themselves). The wait is media time,
+    // slept as wall time at the current speed, in short slices so that a
+    // control operation parks this thread at once.
+    const int64_t clock = clockMode() == AudioClock ? elapsed() : wallElapsed();
+    const int64_t wait = toMillisecondsRounded(mediaToWall(t - clock));
     if (wait > kVideoWaitSliceMilliseconds) {
         clock_.sleep(kVideoWaitSliceMilliseconds);
         heldPicture_ = picture;

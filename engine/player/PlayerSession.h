@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "decoder/streams/AudioDecoderStream.h"
 #include "decoder/streams/VideoDecoderStream.h"
@@ -211,6 +212,13 @@ private:
     PlaybackThread audioThread_;
     PlaybackThread videoThread_;
 
+    // The sound heard as last reported (relative to the base position): a
+    // later report may date the sound a little earlier, and the position
+    // waits for it rather than going back. The lock keeps a reader that
+    // computed from the timeline before a reset from raising the floor after
+    // it; it is taken alone, never with another.
+    mutable std::mutex shownLock_;
+    mutable int64_t shownHeard_ = 0;
     std::atomic<int64_t> basePosition_{0};
     std::atomic<int64_t> playStart_{0};
     std::atomic<int64_t> accumulated_{0};

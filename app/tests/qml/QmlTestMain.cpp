@@ -6,6 +6,7 @@
 #include <QtQuickTest>
 
 #include "ApplicationStartup.h"
+#include "HeardSound.h"
 #include "TestSupport.h"
 #include "player/VeradinEngineLibrary.h"
 #include "video/MaterialShadowInterceptor.h"
@@ -16,7 +17,7 @@ class Setup : public QObject {
     Q_OBJECT
 
 public:
-    explicit Setup(TestSupport* support) : m_support(support) {}
+    Setup(TestSupport* support, HeardSound* heard) : m_support(support), m_heard(heard) {}
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
@@ -26,11 +27,13 @@ public Q_SLOTS:
         if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software")) {
             engine->setUrlInterceptor(&m_flatShadows);
         }
+        engine->rootContext()->setContextProperty(QStringLiteral("heard"), m_heard);
     }
 
 private:
     TestSupport* m_support;
     MaterialShadowInterceptor m_flatShadows;
+    HeardSound* m_heard;
 };
 
 } // namespace
@@ -51,7 +54,8 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         TestSupport support(QStringLiteral(VERADIN_FIXTURE_DIR), QStringLiteral(VERADIN_KEPT_DIR));
-        Setup setup(&support);
+        HeardSound heard;
+        Setup setup(&support, &heard);
         result = quick_test_main_with_setup(argc, argv, "window", nullptr, &setup);
     }
     engine.shutdown();
