@@ -152,7 +152,7 @@ TEST_P(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
 // leaves it paused there; playing then starts exactly at the new place.
 TEST_P(PauseResumeTest, PausedSeekIsSilentAndPlaysFromThere) {
     const std::string recordingPath = ::testing::TempDir() + "/paused-seek-monitor.raw";
-    MonitorRecording monitor(recordingPath);
+    MonitorRecording monitor(recordingPath, 10);
     ASSERT_TRUE(monitor.started());
     ASSERT_TRUE(monitor.running());
     const std::string file = std::string(VERADIN_PACED_FIXTURE_DIR) + "/" + GetParam();
