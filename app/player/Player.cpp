@@ -49,6 +49,7 @@ Player::Player(QObject* parent)
 
     connect(&m_positionTimer, &QTimer::timeout, this, &Player::refreshPlaybackPosition);
     m_positionTimer.setInterval(kPositionIntervalMs);
+    m_positionTimer.setObjectName(QStringLiteral("positionTimer"));
     connect(&m_loopTimer, &QTimer::timeout, this, &Player::checkLoop);
     m_loopTimer.setInterval(kLoopCheckIntervalMs);
 

@@ -94,7 +94,7 @@ int32_t checkChannelChange(PlayerHandle* player, uint32_t channel) {
 extern "C" {
 
 int32_t vdn_api_version(void) {
-    return 4;
+    return 3;
 }
 
 int32_t vdn_initialize(const char* log_file) {

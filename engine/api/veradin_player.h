@@ -129,7 +129,8 @@ typedef struct vdn_state_callbacks {
     void* data;
 } vdn_state_callbacks;
 
-/* The version of this interface: always 4. */
+/* The version of this interface: always 3. Functions added since (each
+ * marked in the README) keep callers of version 3 working. */
 VDN_EXPORT int32_t vdn_api_version(void);
 
 /* Initialises the engine; reference-counted. The first call sets up the

@@ -102,7 +102,7 @@ TEST(ApiCodes, NamesOfEveryCode) {
     for (const auto& [code, name] : codes) {
         EXPECT_STREQ(vdn_get_code_string(code), name) << code;
     }
-    EXPECT_EQ(vdn_api_version(), 4);
+    EXPECT_EQ(vdn_api_version(), 3);
 }
 
 TEST(ApiLifetime, InitializationIsCountedAndTheLogFileTruncatedOnReinitialization) {
