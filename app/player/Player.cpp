@@ -3,6 +3,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -10,6 +15,7 @@
 
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationListModel.h"
+#include "annotations/PdfCheck.h"
 #include "timetext/TimeText.h"
 
 namespace {
@@ -422,7 +428,36 @@ void Player::setMasterVolume(float volume) {
 }
 
 void Player::printAnnotations(const QUrl& url) {
-    m_annotationPrinter.print(localPath(url), m_annotations.list().entries());
+    const QString path = localPath(url);
+    const QFileInfo target(path);
+    // Printed beside the target, which it replaces only once it is whole.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    QString problem;
+    if (!temporary.open()) {
+        problem =
+            QStringLiteral("nie można zapisać w folderze %1 (%2)")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), temporary.errorString());
+    } else {
+        // A private temporary file; the PDF gets the usual permissions.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(temporary.handle(), 0666 & ~mask);
+        temporary.close();
+        m_annotationPrinter.print(temporary.fileName(), m_annotations.list().entries());
+        problem = PdfCheck::problem(temporary.fileName());
+        if (problem.isEmpty() && std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                                             QFile::encodeName(path).constData()) != 0) {
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (!problem.isEmpty()) {
+        qCritical().noquote() << "Printing to" << path << "failed:" << problem;
+        Q_EMIT printFailed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
+        return;
+    }
+    // The temporary file has the printed file's name now; nothing to remove.
+    temporary.setAutoRemove(false);
 }
 
 void Player::setSpeed(int speed) {

@@ -26,6 +26,11 @@ ApplicationWindow {
         showFailure(message !== "" ? text + ": " + message : text)
     }
 
+    // A note whose save failed: the add dialog opens again with it once the
+    // failure has been read, so that nothing typed is lost.
+    property var pendingNote: null
+    property var failedNote: null
+
     function openAddDialog(fileIndex) {
         addDialog.fileIndex = fileIndex
         addDialog.hidden = player.annotations.isHiddenFile(fileIndex)
@@ -85,6 +90,7 @@ ApplicationWindow {
         phraseMaxLength: phraseMaxLengthVar
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
+        onPrintFailed: mainWindow.showAnnotationFailure("Nie udało się wydrukować adnotacji", message)
         onRecordingOpened: recentRecordings.add(fileName)
     }
 
@@ -122,7 +128,11 @@ ApplicationWindow {
     Connections {
         target: player.annotations
         function onAddAnnotationFailed(message) {
+            mainWindow.failedNote = mainWindow.pendingNote
             mainWindow.showAnnotationFailure("Nie udało się dodać adnotacji", message)
+        }
+        function onSaveFileFailed(fileName, errorText) {
+            mainWindow.showAnnotationFailure("Nie udało się zapisać adnotacji", errorText)
         }
         function onCreateAnnotationFileFailed(message) {
             mainWindow.showAnnotationFailure("Nie udało się stworzyć pliku adnotacji", message)
@@ -206,6 +216,10 @@ ApplicationWindow {
     FailureDialog {
         id: failureDialog
         objectName: "failureDialog"
+        onClosed: {
+            if (mainWindow.failedNote !== null)
+                mainWindow.openAddDialog(mainWindow.failedNote.fileIndex)
+        }
     }
 
     ShortcutsDialog {
@@ -232,12 +246,22 @@ ApplicationWindow {
             // The sound heard now, not at the last refresh of the time display.
             player.refreshPlaybackPosition()
             mainWindow.noteDialogOpening()
-            timestamp = player.playbackPosition
-            timestampString = player.playbackPositionString
+            if (mainWindow.failedNote !== null) {
+                timestamp = mainWindow.failedNote.timestamp
+                timestampString = mainWindow.failedNote.timestampString
+                text = mainWindow.failedNote.text
+                mainWindow.failedNote = null
+            } else {
+                timestamp = player.playbackPosition
+                timestampString = player.playbackPositionString
+            }
         }
         onAccepted: {
             panel.showNextNewEntry()
+            mainWindow.pendingNote = { "text": text, "timestamp": timestamp,
+                                       "timestampString": timestampString, "fileIndex": fileIndex }
             player.addAnnotation(timestamp, text, fileIndex)
+            mainWindow.pendingNote = null
         }
         onClosed: mainWindow.noteDialogClosed()
     }
