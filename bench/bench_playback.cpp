@@ -1,7 +1,8 @@
 // Cost of the audio thread's work on one 4,096-frame block of a 13-channel
-// courtroom recording: the mix into mono, and the mix followed by the time
-// stretcher at half and double speed. run-playback.sh turns the CPU time per
-// block into a fraction of the block's real-time budget.
+// courtroom recording: the mix into mono, the channel levels measured before
+// it, and the mix followed by the time stretcher at half and double speed.
+// run-playback.sh turns the CPU time per block into a fraction of the
+// block's real-time budget.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "memory/MallocAllocator.h"
 #include "output/TimeStretcher.h"
 #include "player/AudioMixer.h"
+#include "player/ChannelLevels.h"
 
 using namespace Veradin;
 
@@ -62,7 +64,46 @@ void BM_MixAndStretchDoubleSpeed(benchmark::State& state) {
     mixAndStretch(state, 2.0f);
 }
 
+// The levels of the speaking indicators, measured on every block before the
+// mix: their cost on the audio thread, on their own and with the mix.
+void BM_Levels13Channels(benchmark::State& state) {
+    MallocAllocator heap;
+    AudioBuffer buffer(&heap);
+    buffer.allocate(kChannels, kFrames);
+    ChannelLevels levels;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(buffer, round++);
+        state.ResumeTiming();
+        levels.measure(buffer, 0);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_LevelsAndMix13Channels(benchmark::State& state) {
+    MallocAllocator heap;
+    AudioMixer mixer(&heap);
+    mixer.setChannels(kChannels);
+    mixer.setVolume(2, 0.5f);
+    mixer.setMuted(5, true);
+    AudioBuffer buffer(&heap);
+    buffer.allocate(kChannels, kFrames);
+    ChannelLevels levels;
+    float out[kFrames];
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(buffer, round++);
+        state.ResumeTiming();
+        levels.measure(buffer, 0);
+        mixer.mix(buffer, out);
+        benchmark::ClobberMemory();
+    }
+}
+
 BENCHMARK(BM_Mix13Channels);
+BENCHMARK(BM_Levels13Channels);
+BENCHMARK(BM_LevelsAndMix13Channels);
 BENCHMARK(BM_MixAndStretchHalfSpeed);
 BENCHMARK(BM_MixAndStretchDoubleSpeed);
 

@@ -12,6 +12,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # container and codec libraries of the engine
   libogg-dev libvorbis-dev libopus-dev libspeex-dev libtheora-dev libvpx-dev
+  # the Ogg Opus writer of rendered fragments
+  libopusenc-dev
   libavcodec-dev libavutil-dev
   # sound output (PortAudio, and the ALSA and JACK libraries under it whose
   # messages the engine quiets) and the time stretcher

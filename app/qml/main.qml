@@ -15,6 +15,7 @@ ApplicationWindow {
                                       || editDialog.visible || filterDialog.visible
                                       || mixerDialog.visible || settingsDialog.visible
                                       || shortcutsDialog.visible || goToDialog.visible
+                                      || exportDialog.visible
                                       || noNotesFileDialog.visible
     readonly property bool textFocused: activeFocusItem !== null
                                         && activeFocusItem.cursorPosition !== undefined
@@ -166,6 +167,7 @@ ApplicationWindow {
         onGoToRequested: goToDialog.open()
         onSearchRequested: panel.focusSearch()
         onPrintRequested: fileDialogs.printAnnotations()
+        onExportRequested: exportDialog.open()
         onMuteRequested: transport.volume.toggleMute()
         onHelpRequested: shortcutsDialog.open()
     }
@@ -228,6 +230,17 @@ ApplicationWindow {
                     anchors.fill: parent
                     anchors.margins: 3
                     source: player.videoSource
+                }
+
+                SpeakingStrip {
+                    objectName: "speakingStrip"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 3
+                    mixer: player.mixer
+                    visible: player.playbackState !== Veradin.Player.STATE_CLOSED
+                             && player.mixer.model.length > 0
                 }
             }
 
@@ -311,6 +324,12 @@ ApplicationWindow {
         objectName: "editDialog"
         onAboutToShow: mainWindow.noteDialogOpening()
         onClosed: mainWindow.noteDialogClosed()
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        player: player
     }
 
     GoToDialog {

@@ -178,6 +178,7 @@ void PlayerSession::closePipeline() {
     }
     audioOutputOpen_ = false;
     mixer_.reset();
+    levels_.clear();
     dataReader_.close();
     input_.detach();
     file_.close();
@@ -224,6 +225,7 @@ void PlayerSession::pause() {
         return;
     }
     const int64_t heard = silenceDevice();
+    levels_.clear();
     if (audioOutputOpen_) {
         // The sound describes what was heard: the position is its last
         // sample, and playing again continues with the next one.
@@ -458,6 +460,8 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
             const uint32_t skip = framesBefore(audioBefore_, t, n);
             if (skip < n) {
                 audioBefore_ = -1;
+                // Before the mix, which scales the planes in place.
+                levels_.measure(*buffer, skip);
                 mixer_.mix(*buffer, intermediary_);
                 ring_.append(intermediary_ + skip, n - skip);
             }
@@ -650,6 +654,7 @@ uint32_t PlayerSession::framesBefore(int64_t before, int64_t end, uint32_t frame
 }
 
 void PlayerSession::resetAudio() {
+    levels_.clear();
     deviceStarted_ = false;
     resuming_ = false;
     ring_.reset(0);

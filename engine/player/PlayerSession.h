@@ -18,6 +18,7 @@
 #include "platform/FileHandle.h"
 #include "platform/PlaybackThread.h"
 #include "player/AudioMixer.h"
+#include "player/ChannelLevels.h"
 #include "player/DeviceTimeline.h"
 #include "player/SampleRing.h"
 
@@ -90,6 +91,8 @@ public:
     int64_t duration() const { return duration_.load(std::memory_order_acquire); }
 
     AudioMixer& mixer() { return mixer_; }
+    // Each channel's level in the block last mixed; none while not playing.
+    const ChannelLevels& levels() const { return levels_; }
 
     void setStateCallback(Callback callback) { stateCallback_ = callback; }
     void setSpeedCallback(Callback callback) { speedCallback_ = callback; }
@@ -154,6 +157,7 @@ private:
     VideoOutput* videoOutput_;
     Clock& clock_;
     AudioMixer mixer_;
+    ChannelLevels levels_;
     FileHandle file_;
     FileInputStream input_;
     AudioBufferCache audioCache_;
