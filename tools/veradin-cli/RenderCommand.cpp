@@ -139,8 +139,9 @@ int play(PlayerSession& session, SampleWindow& window, Failed failed, const char
          const RenderOptions& options, const Plan& plan, Completion& completion) {
     const int32_t opened = session.open(file);
     if (opened != 0) {
-        std::fprintf(stderr, "veradin-cli render: the player cannot open '%s' (code %d)\n", file,
-                     opened);
+        const std::string refused = refusalText(session.refusal());
+        std::fprintf(stderr, "veradin-cli render: the player cannot open '%s' (code %d)%s%s\n",
+                     file, opened, refused.empty() ? "" : ": ", refused.c_str());
         return 2;
     }
     if (session.clockMode() != PlayerSession::AudioClock) {
@@ -235,7 +236,7 @@ int renderCommand(int argc, char** argv) {
         return 2;
     }
     Interruption::watch();
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }
