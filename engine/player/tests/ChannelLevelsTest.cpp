@@ -3,6 +3,7 @@
 // decode of each channel.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstring>
@@ -61,6 +62,40 @@ TEST(ChannelLevelsTest, RootMeanSquareOfTheMeasuredFrames) {
 
     levels.clear();
     EXPECT_EQ(levels.read(out, 8), 0u);
+}
+
+// The audio thread measures while another thread reads and a third clears,
+// as the engine and the program do: every level read is one that was
+// measured or a cleared 0 (the race detector checks the publication).
+TEST(ChannelLevelsTest, ReadWhileMeasuredFromAnotherThread) {
+    MallocAllocator heap;
+    AudioBuffer buffer(&heap);
+    ASSERT_TRUE(buffer.allocate(13, 256));
+    for (uint32_t i = 0; i < 13; ++i) {
+        for (uint32_t k = 0; k < 256; ++k) {
+            buffer.channel(i)[k] = 0.25f;
+        }
+    }
+    ChannelLevels levels;
+    std::atomic<bool> done{false};
+    std::thread audio([&] {
+        for (int round = 0; round < 20000; ++round) {
+            levels.measure(buffer, 0);
+        }
+        done.store(true);
+    });
+    uint32_t reads = 0;
+    float out[13];
+    while (!done.load()) {
+        const uint32_t count = levels.read(out, 13);
+        for (uint32_t i = 0; i < count; ++i) {
+            ASSERT_TRUE(out[i] == 0.0f || std::abs(out[i] - 0.25f) < 1e-6f) << out[i];
+        }
+        if (++reads % 64 == 0) {
+            levels.clear();
+        }
+    }
+    audio.join();
 }
 
 // ffmpeg's decode of `path` with `codec`, one vector per channel.
