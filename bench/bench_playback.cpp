@@ -30,7 +30,9 @@ void fill(AudioBuffer& buffer, int round) {
     }
 }
 
-void mixAndStretch(benchmark::State& state, float factor) {
+// With `levels` the channel levels are measured before each mix, as the
+// audio thread does.
+void mixAndStretch(benchmark::State& state, float factor, bool levels = false) {
     MallocAllocator heap;
     AudioMixer mixer(&heap);
     mixer.setChannels(kChannels);
@@ -40,11 +42,15 @@ void mixAndStretch(benchmark::State& state, float factor) {
     buffer.allocate(kChannels, kFrames);
     float out[kFrames];
     TimeStretcher stretcher(&heap, 2048, kFrames, factor);
+    ChannelLevels measured;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fill(buffer, round++);
         state.ResumeTiming();
+        if (levels) {
+            measured.measure(buffer, 0);
+        }
         mixer.mix(buffer, out);
         if (factor != 1.0f) {
             uint32_t count = 0;
@@ -81,24 +87,7 @@ void BM_Levels13Channels(benchmark::State& state) {
     }
 }
 void BM_LevelsAndMix13Channels(benchmark::State& state) {
-    MallocAllocator heap;
-    AudioMixer mixer(&heap);
-    mixer.setChannels(kChannels);
-    mixer.setVolume(2, 0.5f);
-    mixer.setMuted(5, true);
-    AudioBuffer buffer(&heap);
-    buffer.allocate(kChannels, kFrames);
-    ChannelLevels levels;
-    float out[kFrames];
-    int round = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        fill(buffer, round++);
-        state.ResumeTiming();
-        levels.measure(buffer, 0);
-        mixer.mix(buffer, out);
-        benchmark::ClobberMemory();
-    }
+    mixAndStretch(state, 1.0f, true);
 }
 
 BENCHMARK(BM_Mix13Channels);
