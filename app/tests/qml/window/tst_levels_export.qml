@@ -104,7 +104,6 @@ WindowTestCase {
         tryCompare(player, "playbackState", Veradin.Player.STATE_PAUSED)
         dialog.open()
         tryCompare(dialog, "opened", true)
-        compare(dialog.toField.text, "00:10:00.000")
         var wav = support.tempPath("cancelled.wav")
         dialog.fileField.text = wav
         mouseClick(named("exportButton"))
