@@ -36,6 +36,8 @@ public:
     bool write(const float* samples, uint32_t frames) override;
     // The whole buffer given to open: nothing ever waits in a queue.
     bool writeSpace(uint32_t* frames) override;
+    // Nothing waits between a write and the file.
+    uint32_t latency() const override { return 0; }
 
     // Encoding or writing failed since the last open (the reason is on
     // standard error).
