@@ -116,7 +116,6 @@ ApplicationWindow {
         onGoToRequested: goToDialog.open()
         onSearchRequested: panel.focusSearch()
         onPrintRequested: fileDialogs.printAnnotations()
-        onExportRequested: exportDialog.open()
         onMuteRequested: transport.volume.toggleMute()
         onHelpRequested: shortcutsDialog.open()
     }
@@ -143,6 +142,7 @@ ApplicationWindow {
         onOpenTranscriptRequested: fileDialogs.openTranscript()
         onOpenAnnotationsRequested: fileDialogs.openAnnotations()
         onPrintRequested: fileDialogs.printAnnotations()
+        onExportRequested: exportDialog.open()
         onQuitRequested: quitDialog.open()
         onSettingsRequested: settingsDialog.open()
         onAboutRequested: aboutDialog.open()
