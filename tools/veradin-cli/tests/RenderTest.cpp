@@ -291,9 +291,9 @@ TEST(RenderOpus, FfmpegsDecodeIsTheWavRender) {
     ASSERT_EQ(rate, 48000u);
     ASSERT_EQ(reference.size(), 4000u * 48);
     const std::string decoded = directory + "/decoded.f32";
-    const CommandResult ffmpeg =
-        runProgram("ffmpeg", {"-v", "error", "-c:a", "libopus", "-i", directory + "/out.opus", "-f",
-                              "f32le", "-ar", "48000", decoded});
+    const CommandResult ffmpeg = runProgram(
+        "/usr/bin/env", {"ffmpeg", "-v", "error", "-c:a", "libopus", "-i", directory + "/out.opus",
+                         "-f", "f32le", "-ar", "48000", decoded});
     ASSERT_EQ(ffmpeg.status, 0) << ffmpeg.err;
     const std::vector<float> samples = readFloats(decoded);
     EXPECT_NEAR(static_cast<double>(samples.size()), reference.size(), 960)

@@ -8,8 +8,15 @@ import Veradin 1.0 as Veradin
 WindowTestCase {
     name: "LevelsAndExport"
 
+    // A channel's name in the strip (a Repeater's items are the strip's
+    // visual children only).
     function speaker(index) {
-        return named("speaker" + index)
+        var names = named("speakingNames").children
+        for (var i = 0; i < names.length; ++i) {
+            if (names[i].objectName === "speaker" + index)
+                return names[i]
+        }
+        fail("the strip has no channel " + index)
     }
 
     // Which of the four channels the strip lights.
