@@ -26,6 +26,7 @@
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationSearch.h"
 #include "player/EngineLibrary.h"
+#include "player/FragmentExport.h"
 #include "player/Player.h"
 #include "transcripts/Details.h"
 #include "video/MaterialShadowInterceptor.h"
@@ -77,6 +78,8 @@ void ApplicationStartup::installTranslations(QApplication& application) {
 
 void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<Player>("Veradin", 1, 0, "Player");
+    qmlRegisterUncreatableType<FragmentExport>("Veradin", 1, 0, "FragmentExport",
+                                               QStringLiteral("The Player owns its export"));
     qmlRegisterUncreatableMetaObject(Annotation::staticMetaObject, "Veradin", 1, 0, "Annotation",
                                      QStringLiteral("This type is only for enums!"));
     // The window's search, recent recordings and dropped files.

@@ -1,7 +1,8 @@
 // Cost of the audio thread's work on one 4,096-frame block of a 13-channel
-// courtroom recording: the mix into mono, and the mix followed by the time
-// stretcher at half and double speed. run-playback.sh turns the CPU time per
-// block into a fraction of the block's real-time budget.
+// courtroom recording: the mix into mono, the channel levels measured before
+// it, and the mix followed by the time stretcher at half and double speed.
+// run-playback.sh turns the CPU time per block into a fraction of the
+// block's real-time budget.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "memory/MallocAllocator.h"
 #include "output/TimeStretcher.h"
 #include "player/AudioMixer.h"
+#include "player/ChannelLevels.h"
 
 using namespace Veradin;
 
@@ -28,7 +30,9 @@ void fill(AudioBuffer& buffer, int round) {
     }
 }
 
-void mixAndStretch(benchmark::State& state, float factor) {
+// With `levels` the channel levels are measured before each mix, as the
+// audio thread does.
+void mixAndStretch(benchmark::State& state, float factor, bool levels = false) {
     MallocAllocator heap;
     AudioMixer mixer(&heap);
     mixer.setChannels(kChannels);
@@ -38,11 +42,15 @@ void mixAndStretch(benchmark::State& state, float factor) {
     buffer.allocate(kChannels, kFrames);
     float out[kFrames];
     TimeStretcher stretcher(&heap, 2048, kFrames, factor);
+    ChannelLevels measured;
     int round = 0;
     for (auto _ : state) {
         state.PauseTiming();
         fill(buffer, round++);
         state.ResumeTiming();
+        if (levels) {
+            measured.measure(buffer, 0);
+        }
         mixer.mix(buffer, out);
         if (factor != 1.0f) {
             uint32_t count = 0;
@@ -62,7 +70,29 @@ void BM_MixAndStretchDoubleSpeed(benchmark::State& state) {
     mixAndStretch(state, 2.0f);
 }
 
+// The levels of the speaking indicators, measured on every block before the
+// mix: their cost on the audio thread, on their own and with the mix.
+void BM_Levels13Channels(benchmark::State& state) {
+    MallocAllocator heap;
+    AudioBuffer buffer(&heap);
+    buffer.allocate(kChannels, kFrames);
+    ChannelLevels levels;
+    int round = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        fill(buffer, round++);
+        state.ResumeTiming();
+        levels.measure(buffer, 0);
+        benchmark::ClobberMemory();
+    }
+}
+void BM_LevelsAndMix13Channels(benchmark::State& state) {
+    mixAndStretch(state, 1.0f, true);
+}
+
 BENCHMARK(BM_Mix13Channels);
+BENCHMARK(BM_Levels13Channels);
+BENCHMARK(BM_LevelsAndMix13Channels);
 BENCHMARK(BM_MixAndStretchHalfSpeed);
 BENCHMARK(BM_MixAndStretchDoubleSpeed);
 

@@ -12,6 +12,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   # container and codec libraries of the engine
   libogg-dev libvorbis-dev libopus-dev libspeex-dev libtheora-dev libvpx-dev
+  # the Ogg Opus writer of rendered fragments
+  libopusenc-dev
   libavcodec-dev libavutil-dev
   # the desktop program's picture conversion and scaling for the software scene graph
   libyuv-dev

@@ -59,3 +59,16 @@ void Mixer::setSolo(int index) {
     }
     Q_EMIT soloIndexChanged();
 }
+
+void Mixer::showLevels(const float* levels, int count, qint64 nowMs) {
+    const int shown = qMin(count, m_elements.size());
+    for (int i = 0; i < shown; ++i) {
+        m_elements[i]->showLevel(levels[i], nowMs);
+    }
+}
+
+void Mixer::clearLevels() {
+    for (MixerElement* element : m_elements) {
+        element->clearLevel();
+    }
+}

@@ -31,6 +31,13 @@ public:
     // The channel index playing solo, or -1.
     int soloIndex() const { return m_soloIndex; }
 
+    // The engine's levels of channels 0 to count - 1 (RMS, before volumes
+    // and mutes) at the monotonic time nowMs, for the meters and the
+    // speaking indicators; channels beyond count keep theirs.
+    void showLevels(const float* levels, int count, qint64 nowMs);
+    // Nothing is heard (paused, stopped, closed).
+    void clearLevels();
+
 public Q_SLOTS:
     // Only this channel is heard; the same channel again ends the solo. The
     // others keep their volumes and are silenced through mutedChanged.

@@ -16,6 +16,7 @@
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationListModel.h"
 #include "annotations/PdfCheck.h"
+#include "mixer/MixerElement.h"
 #include "timetext/TimeText.h"
 
 namespace {
@@ -26,9 +27,16 @@ constexpr int kLongestBackstepSeconds = 10;
 // How often the A-B loop's end is looked for: the loop overshoots its end by
 // at most this much.
 constexpr int kLoopCheckIntervalMs = 40;
+// How often the channel meters and the speaking strip follow the sound.
+constexpr int kLevelIntervalMs = 100;
 
 const char* codeString(int result) {
     return vdn_get_code_string(result);
+}
+
+FragmentExport::Format exportFormat(int format) {
+    return format == FragmentExport::FORMAT_OPUS ? FragmentExport::FORMAT_OPUS
+                                                 : FragmentExport::FORMAT_WAV;
 }
 
 } // namespace
@@ -36,7 +44,7 @@ const char* codeString(int result) {
 Player::Player(QObject* parent)
     : QObject(parent), m_playbackEndString(msToTimeString(0)),
       m_playbackPositionString(msToTimeString(0)), m_positionTimer(this), m_loopTimer(this),
-      m_annotations(this) {
+      m_levelTimer(this), m_annotations(this) {
     qRegisterMetaType<QVideoFrame>();
 
     connect(this, &Player::frameReady, &m_videoSource, &VideoSource::presentFrame,
@@ -58,6 +66,9 @@ Player::Player(QObject* parent)
     m_positionTimer.setObjectName(QStringLiteral("positionTimer"));
     connect(&m_loopTimer, &QTimer::timeout, this, &Player::checkLoop);
     m_loopTimer.setInterval(kLoopCheckIntervalMs);
+    connect(&m_levelTimer, &QTimer::timeout, this, &Player::refreshLevels);
+    m_levelTimer.setInterval(kLevelIntervalMs);
+    m_levelClock.start();
 
     const vdn_video_callbacks videoCallbacks{&Player::onVideoOpen, &Player::onVideoClose,
                                              &Player::onVideoFrame, &Player::onVideoClear, this};
@@ -178,6 +189,7 @@ void Player::openFile(const QString& fileName) {
     Q_EMIT playbackEndStringChanged();
 
     rebuildMixer();
+    m_recordingPath = QFileInfo(fileName).absoluteFilePath();
     m_annotations.openCompanionFiles(fileName);
 
     m_lastLoadedDir = QFileInfo(fileName).absolutePath();
@@ -209,6 +221,7 @@ void Player::rebuildMixer() {
         }
         m_mixer.addElement(channel, name, code);
     }
+    m_levels.fill(0.0f, qMax(count, 0));
     Q_EMIT m_mixer.modelChanged();
 }
 
@@ -266,7 +279,21 @@ void Player::pause() {
     logFailure("vdn_pause", vdn_pause(m_vdnHandle));
 }
 
+void Player::refreshLevels() {
+    if (m_levels.isEmpty() || playbackState() == STATE_CLOSED) {
+        return;
+    }
+    const int read = vdn_audio_channel_levels(m_vdnHandle, m_levels.data(),
+                                              static_cast<uint32_t>(m_levels.size()));
+    if (read < 0) {
+        logFailure("vdn_audio_channel_levels", read);
+        return;
+    }
+    m_mixer.showLevels(m_levels.constData(), read, m_levelClock.elapsed());
+}
+
 void Player::refreshPlaybackPosition() {
+    refreshLevels();
     const qint64 position = vdn_stream_position(m_vdnHandle);
     if (position < 0) {
         qDebug() << position << codeString(static_cast<int>(position));
@@ -427,6 +454,63 @@ void Player::setMasterVolume(float volume) {
     logFailure("vdn_audio_set_master_volume", vdn_audio_set_master_volume(m_vdnHandle, volume));
 }
 
+QString Player::exportFragment(const QString& from, const QString& to, int format,
+                               const QUrl& target) {
+    const qint64 fromMs = TimeText::typedMs(from);
+    const qint64 toMs = TimeText::typedMs(to);
+    if (fromMs < 0 || toMs < 0) {
+        return QStringLiteral("Nieprawidłowy czas: wpisz gg:mm:ss, mm:ss lub sekundy");
+    }
+    const qint64 start = qMax<qint64>(m_playbackStart, 0);
+    if (playbackState() == STATE_CLOSED || fromMs < start || toMs > m_playbackDuration) {
+        return QStringLiteral("Poza nagraniem (%1–%2)")
+            .arg(msToTimeString(start), msToTimeString(qMax<qint64>(m_playbackDuration, 0)));
+    }
+    if (toMs <= fromMs) {
+        return QStringLiteral("Koniec fragmentu musi być po jego początku");
+    }
+    const QString path = localPath(target);
+    if (path.isEmpty()) {
+        return QStringLiteral("Wybierz plik, do którego zapisać fragment");
+    }
+    FragmentExport::Request request;
+    request.recording = m_recordingPath;
+    request.target = path;
+    request.format = exportFormat(format);
+    request.fromMs = fromMs - start;
+    request.toMs = toMs - start;
+    float master = 1.0f;
+    logFailure("vdn_audio_master_volume", vdn_audio_master_volume(m_vdnHandle, &master));
+    request.master = master;
+    for (QObject* object : m_mixer.model()) {
+        const auto* element = static_cast<MixerElement*>(object);
+        request.volumes.append(element->value());
+        request.silenced.append(element->silenced());
+    }
+    if (!m_fragmentExport.start(request)) {
+        return QStringLiteral("Trwa już eksport innego fragmentu");
+    }
+    return QString();
+}
+
+QString Player::suggestedExportPath(int format) const {
+    if (m_recordingPath.isEmpty()) {
+        return QString();
+    }
+    const QFileInfo recording(m_recordingPath);
+    return QDir::toNativeSeparators(recording.absolutePath() + QLatin1Char('/') +
+                                    recording.completeBaseName() + QStringLiteral("-fragment") +
+                                    FragmentExport::extension(exportFormat(format)));
+}
+
+QString Player::withExportExtension(const QString& path, int format) const {
+    return FragmentExport::withExtension(path, exportFormat(format));
+}
+
+QString Player::msToTypedTime(qlonglong ms) const {
+    return TimeText::clockWithMs(ms);
+}
+
 void Player::printAnnotations(const QUrl& url) {
     const QString path = localPath(url);
     const QFileInfo target(path);
@@ -490,6 +574,8 @@ void Player::onPlaybackStateChanged() {
     switch (playbackState()) {
     case STATE_CLOSED:
         m_positionTimer.stop();
+        m_levelTimer.stop();
+        m_mixer.clearLevels();
         // Only a failed rewind closes a recording by itself.
         clearLoop();
         setRecordingName(QString());
@@ -498,9 +584,12 @@ void Player::onPlaybackStateChanged() {
     case STATE_PAUSED:
         m_positionTimer.stop();
         m_loopTimer.stop();
+        m_levelTimer.stop();
+        m_mixer.clearLevels();
         break;
     case STATE_PLAYING:
         m_positionTimer.start();
+        m_levelTimer.start();
         if (m_loopEnd >= 0) {
             m_loopTimer.start();
         }

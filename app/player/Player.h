@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <QVector>
 #include <QVideoFrame>
 
 #include <atomic>
@@ -11,6 +13,7 @@
 #include "annotations/AnnotationPrinter.h"
 #include "annotations/Annotations.h"
 #include "mixer/Mixer.h"
+#include "player/FragmentExport.h"
 #include "video/VideoSource.h"
 
 struct vdn_video_frame;
@@ -30,6 +33,7 @@ class Player : public QObject {
     Q_PROPERTY(Annotations* annotations READ annotations NOTIFY unneeded)
     Q_PROPERTY(Mixer* mixer READ mixer NOTIFY unneeded)
     Q_PROPERTY(VideoSource* videoSource READ videoSource NOTIFY unneeded)
+    Q_PROPERTY(FragmentExport* fragmentExport READ fragmentExport NOTIFY unneeded)
     Q_PROPERTY(qint64 playbackDuration READ playbackDuration NOTIFY playbackDurationChanged)
     Q_PROPERTY(qint64 playbackPosition READ playbackPosition NOTIFY playbackPositionChanged)
     Q_PROPERTY(qint64 playbackStart READ playbackStart NOTIFY playbackStartChanged)
@@ -61,6 +65,7 @@ public:
     Annotations* annotations() { return &m_annotations; }
     Mixer* mixer() { return &m_mixer; }
     VideoSource* videoSource() { return &m_videoSource; }
+    FragmentExport* fragmentExport() { return &m_fragmentExport; }
     qint64 playbackDuration() const { return m_playbackDuration; }
     qint64 playbackPosition() const { return m_playbackPosition; }
     qint64 playbackStart() const { return m_playbackStart; }
@@ -107,6 +112,9 @@ public Q_SLOTS:
     void stop();
     void pause();
     void refreshPlaybackPosition();
+    // Reads every channel's level into the mixer's meters and speaking
+    // indicators; also done with every position read.
+    void refreshLevels();
     void seek(qlonglong ms);
     // As seek, but a paused recording stays paused at ms (and a playing one
     // plays on): lining up a place before a note.
@@ -127,6 +135,19 @@ public Q_SLOTS:
     // Returns an empty text, or why it did not move (in Polish, for the box).
     QString goTo(const QString& typed);
     void setMasterVolume(float volume);
+    // Writes the open recording from the typed time `from` to `to` (as the
+    // go-to box takes them) as heard now, into `target` (format as
+    // FragmentExport::Format). Returns an empty text when the export
+    // started, or why not (in Polish, for the dialog).
+    QString exportFragment(const QString& from, const QString& to, int format, const QUrl& target);
+    // The export dialog's first file: beside the recording, named after it.
+    QString suggestedExportPath(int format) const;
+    // `path` with the extension of `format` (FragmentExport::Format).
+    QString withExportExtension(const QString& path, int format) const;
+    // A time as the export dialog shows it, to the millisecond.
+    QString msToTypedTime(qlonglong ms) const;
+    // The local path of a file URL, in the system's separators.
+    QString localFile(const QUrl& url) const { return localPath(url); }
     void ffw();
     void rewind();
     // Moves the position by deltaMs (negative goes back), not before the
@@ -206,9 +227,17 @@ private:
     QTimer m_positionTimer;
     // Watches for the loop's end while a loop is set and playing.
     QTimer m_loopTimer;
+    // Follows the channels' levels while playing.
+    QTimer m_levelTimer;
+    QElapsedTimer m_levelClock;
+    // One level per channel of the open recording, read by refreshLevels.
+    QVector<float> m_levels;
     AnnotationPrinter m_annotationPrinter;
     Annotations m_annotations;
     Mixer m_mixer;
     VideoSource m_videoSource;
+    FragmentExport m_fragmentExport;
+    // The open recording's path, for the export.
+    QString m_recordingPath;
     void* m_vdnHandle = nullptr;
 };

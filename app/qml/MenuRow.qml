@@ -15,6 +15,7 @@ Row {
     signal openTranscriptRequested
     signal openAnnotationsRequested
     signal printRequested
+    signal exportRequested
     signal quitRequested
     signal settingsRequested
     signal aboutRequested
@@ -65,6 +66,12 @@ Row {
                 text: "Drukuj adnotacje"
                 enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
                 onTriggered: root.printRequested()
+            }
+            HoverMenuItem {
+                objectName: "exportItem"
+                text: "Eksportuj fragment"
+                enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
+                onTriggered: root.exportRequested()
             }
             HoverMenuItem {
                 objectName: "quitItem"

@@ -50,6 +50,11 @@ Rectangle {
             Layout.fillWidth: true
         }
 
+        LevelMeter {
+            objectName: "channelMeter"
+            element: root.element
+        }
+
         VolumeControl {
             id: volume
             objectName: "channelVolume"

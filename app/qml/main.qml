@@ -13,6 +13,7 @@ ApplicationWindow {
                                       || editDialog.visible || filterDialog.visible
                                       || mixerDialog.visible || settingsDialog.visible
                                       || shortcutsDialog.visible || goToDialog.visible
+                                      || exportDialog.visible
                                       || noNotesFileDialog.visible
     readonly property bool textFocused: activeFocusItem !== null
                                         && activeFocusItem.cursorPosition !== undefined
@@ -151,6 +152,7 @@ ApplicationWindow {
         onOpenTranscriptRequested: fileDialogs.openTranscript()
         onOpenAnnotationsRequested: fileDialogs.openAnnotations()
         onPrintRequested: fileDialogs.printAnnotations()
+        onExportRequested: exportDialog.open()
         onQuitRequested: quitDialog.open()
         onSettingsRequested: settingsDialog.open()
         onAboutRequested: aboutDialog.open()
@@ -173,6 +175,17 @@ ApplicationWindow {
                 Layout.fillWidth: true
                 color: theme.backgroundColor
                 player: player
+
+                SpeakingStrip {
+                    objectName: "speakingStrip"
+                    anchors.left: parent.left
+                    anchors.right: parent.right
+                    anchors.bottom: parent.bottom
+                    anchors.margins: 3
+                    mixer: player.mixer
+                    visible: player.playbackState !== Veradin.Player.STATE_CLOSED
+                             && player.mixer.model.length > 0
+                }
             }
 
             Annotations {
@@ -271,6 +284,12 @@ ApplicationWindow {
         objectName: "editDialog"
         onAboutToShow: mainWindow.noteDialogOpening()
         onClosed: mainWindow.noteDialogClosed()
+    }
+
+    ExportDialog {
+        id: exportDialog
+        objectName: "exportDialog"
+        player: player
     }
 
     GoToDialog {

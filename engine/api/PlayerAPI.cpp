@@ -427,6 +427,27 @@ int32_t vdn_audio_channel_volume(vdn_handle handle, uint32_t channel, float* vol
     return result;
 }
 
+int32_t vdn_audio_channel_levels(vdn_handle handle, float* levels, uint32_t count) {
+    PlayerHandle* player = checkHandle(handle);
+    if (player == nullptr) {
+        return VDN_ERROR_INVALID_HANDLE;
+    }
+    if (levels == nullptr && count > 0) {
+        VDN_LOG_ERROR(kModule, "Provided parameter 'levels' is null!");
+        return VDN_ERROR_INVALID_PARAMETER;
+    }
+    if (isClosed(player)) {
+        return VDN_ERROR_INVALID_STATE;
+    }
+    const uint32_t channels = player->session.mixer().channelCount();
+    const uint32_t wanted = count < channels ? count : channels;
+    // Channels not measured since the last pause or seek are silent.
+    for (uint32_t i = player->session.levels().read(levels, wanted); i < wanted; ++i) {
+        levels[i] = 0.0f;
+    }
+    return static_cast<int32_t>(wanted);
+}
+
 int32_t vdn_audio_channel_is_muted(vdn_handle handle, uint32_t channel) {
     PlayerHandle* player = checkHandle(handle);
     if (player == nullptr) {

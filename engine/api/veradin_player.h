@@ -276,6 +276,17 @@ VDN_EXPORT int32_t vdn_audio_set_channel_volume(vdn_handle handle, uint32_t chan
  * vdn_audio_set_channel_volume. */
 VDN_EXPORT int32_t vdn_audio_set_channel_muted(vdn_handle handle, uint32_t channel, int32_t muted);
 
+/* Copies the sound level of channels 0 to count - 1 (at most the file's
+ * channel count) into levels: the root mean square of each channel's samples
+ * in the block last mixed for the sound device, before the channel volumes,
+ * mutes and the master volume apply (0.0 silence, 1.0 a full-scale square
+ * wave). All 0.0 while nothing plays (paused, stopped, right after a seek).
+ * Allocates nothing and takes no lock; meant to be read with the position.
+ * Returns the number of levels written, or VDN_ERROR_INVALID_HANDLE,
+ * VDN_ERROR_INVALID_PARAMETER (levels null while count is not 0) or
+ * VDN_ERROR_INVALID_STATE (no file open). */
+VDN_EXPORT int32_t vdn_audio_channel_levels(vdn_handle handle, float* levels, uint32_t count);
+
 /* *volume receives the master volume; needs no open file.
  * Returns VDN_SUCCESS, VDN_ERROR_INVALID_HANDLE or
  * VDN_ERROR_INVALID_PARAMETER. */

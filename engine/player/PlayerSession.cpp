@@ -181,6 +181,7 @@ void PlayerSession::closePipeline() {
     }
     audioOutputOpen_ = false;
     mixer_.reset();
+    levels_.clear();
     dataReader_.close();
     input_.detach();
     file_.close();
@@ -227,6 +228,7 @@ void PlayerSession::pause() {
         return;
     }
     const int64_t heard = silenceDevice();
+    levels_.clear();
     if (audioOutputOpen_) {
         // The sound describes what was heard: the position is its last
         // sample, and playing again continues with the next one.
@@ -463,6 +465,8 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
             const uint32_t skip = framesBefore(audioBefore_, t, n);
             if (skip < n) {
                 audioBefore_ = -1;
+                // Before the mix, which scales the planes in place.
+                levels_.measure(*buffer, skip);
                 mixer_.mix(*buffer, intermediary_);
                 ring_.append(intermediary_ + skip, n - skip);
             }
@@ -673,6 +677,7 @@ uint32_t PlayerSession::framesBefore(int64_t before, int64_t end, uint32_t frame
 }
 
 void PlayerSession::resetAudio() {
+    levels_.clear();
     soundEnd_ = -1;
     deviceStarted_ = false;
     resuming_ = false;

@@ -19,6 +19,7 @@
 #include "platform/FileHandle.h"
 #include "platform/PlaybackThread.h"
 #include "player/AudioMixer.h"
+#include "player/ChannelLevels.h"
 #include "player/DeviceTimeline.h"
 #include "player/SampleRing.h"
 
@@ -93,6 +94,9 @@ public:
     AudioMixer& mixer() { return mixer_; }
     // Control thread: why the last open failed, where the cause is known.
     const Refusal& refusal() const { return dataReader_.refusal(); }
+    // Any thread: each channel's level in the block last mixed; none while
+    // not playing.
+    const ChannelLevels& levels() const { return levels_; }
 
     void setStateCallback(Callback callback) { stateCallback_ = callback; }
     void setSpeedCallback(Callback callback) { speedCallback_ = callback; }
@@ -157,6 +161,7 @@ private:
     VideoOutput* videoOutput_;
     Clock& clock_;
     AudioMixer mixer_;
+    ChannelLevels levels_;
     FileHandle file_;
     FileInputStream input_;
     AudioBufferCache audioCache_;

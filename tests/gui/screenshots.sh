@@ -6,8 +6,10 @@
 # note, the file dialog and every other dialog open; then the annotation
 # search with its matches marked, the keyboard focus framed, the shortcuts
 # dialog and a channel solo; an A-B loop on the slider, the go-to box and the
-# settings' shortcut editor waiting for a key; then the window at the font
-# sizes 10, 14 and 20 and as an 800x600 window.
+# settings' shortcut editor waiting for a key; on a hearing whose microphones
+# speak in turns the speaking strip and the mixer's meters, and the export
+# of the A-B loop with its progress; then the window at the font sizes 10, 14
+# and 20 and as an 800x600 window.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -25,6 +27,9 @@ work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 "${root}/tools/make-demo/make-demo.sh" "${build}/tools/make-recording/make-recording" \
   "${work}/demo" 300 >/dev/null
+# Thirteen microphones speaking in turns of 2 s.
+"${build}/tools/make-recording/make-recording" --audio speex --channels 13 --duration 40 \
+  --turns 2 "${work}/demo/mowcy.ogg" >/dev/null
 
 export HOME="${work}/home" XDG_CONFIG_HOME="${work}/config" XDG_DATA_HOME="${work}/data"
 export XDG_RUNTIME_DIR="${work}/run"
@@ -152,11 +157,33 @@ xdotool key Escape                           # Esc: "Anuluj"
 sleep 0.6
 click 23 20                                  # "Plik"
 click 60 62                                  # "Otwórz nagranie"
+choose "${WORK}/demo/mowcy.ogg"              # microphones speaking in turns
+sleep 2.6
+shot 27-speaking-strip
+click 973 670                                # mixer
+sleep 1
+shot 28-mixer-meters
+xdotool key Escape
+sleep 0.6
+xdotool key l                                # the loop's start
+sleep 2
+xdotool key l                                # its end
+xdotool key space                            # paused
+click 23 20                                  # "Plik"
+click 60 182                                 # "Eksportuj fragment": the loop's times
+shot 29-export-dialog
+xdotool key Return                           # "Eksportuj"
+sleep 1.5
+shot 30-export-written
+xdotool key Escape
+sleep 0.6
+click 23 20                                  # "Plik"
+click 60 62                                  # "Otwórz nagranie"
 choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
 shot 12-failure-dialog
 click 498 379                                # "Zamknij"
 click 23 20                                  # "Plik"
-click 60 182                                 # "Wyjście"
+click 60 212                                 # "Wyjście"
 shot 13-quit-dialog
 kill "${pid}" 2>/dev/null || true
 wait "${pid}" 2>/dev/null || true

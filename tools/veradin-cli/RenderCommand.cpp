@@ -7,6 +7,7 @@
 #include "Completion.h"
 #include "EngineContext.h"
 #include "Interruption.h"
+#include "OggOpusOutput.h"
 #include "OutputFile.h"
 #include "ProgressBar.h"
 #include "Recording.h"
@@ -21,19 +22,25 @@ using namespace Veradin;
 namespace {
 
 constexpr const char* kRenderUsage =
-    "Usage: veradin-cli render FILE -o OUT.wav [--speed 0.5|1|2] [--master V]\n"
-    "                          [--volume CH=V]... [--mute CH]... [--from MS] [--to MS]\n"
+    "Usage: veradin-cli render FILE -o OUT [--format wav|opus] [--bitrate KBIT]\n"
+    "                          [--speed 0.5|1|2] [--master V] [--volume CH=V]...\n"
+    "                          [--mute CH]... [--from MS] [--to MS] [--progress]\n"
     "\n"
-    "Mixes the recording's channels into one mono 32-bit float WAV file at the\n"
-    "recording's sampling rate, as fast as the machine allows, exactly as playback\n"
-    "mixes and stretches them. OUT.wav appears only once it is complete.\n"
-    "  -o OUT.wav      the file to write (required)\n"
+    "Mixes the recording's channels into one mono file at the recording's sampling\n"
+    "rate, as fast as the machine allows, exactly as playback mixes and stretches\n"
+    "them: a 32-bit float WAV file, or Ogg Opus. OUT appears only once it is\n"
+    "complete.\n"
+    "  -o OUT          the file to write (required)\n"
+    "  --format F      wav (default) or opus\n"
+    "  --bitrate KBIT  the Opus bit rate in kbit/s, 6 to 510 (default 96)\n"
     "  --speed S       half, normal or double speed, pitch kept (default 1)\n"
     "  --master V      master volume from 0 to 1\n"
     "  --volume CH=V   volume of channel CH (index from 0, code or name), 0 to 1\n"
     "  --mute CH       mute channel CH\n"
     "  --from MS       begin MS milliseconds after the beginning of the recording\n"
     "  --to MS         end MS milliseconds after the beginning (default: its end)\n"
+    "  --progress      write \"progress DONE TOTAL\" lines (milliseconds of sound;\n"
+    "                  TOTAL -1 when unknown) on standard output while rendering\n"
     "Exits with 2 when the command line, the recording or the output is unusable.\n";
 
 constexpr int64_t kNanosecondsPerMillisecond = 1000000;
@@ -45,7 +52,14 @@ static_assert(kHalfSpeed == PlayerSession::Halfed && kNormalSpeed == PlayerSessi
 struct RenderOptions {
     MixOptions mix;
     SpanOptions span;
+    const char* format = nullptr;
+    int bitrateKbit = OggOpusOutput::kBitrate / 1000;
+    bool progress = false;
 };
+
+bool isOpus(const RenderOptions& options) {
+    return options.format != nullptr && std::string(options.format) == "opus";
+}
 
 // Output frames for a span of media time: at speed s each frame stands for
 // s / rate seconds of the recording.
@@ -118,8 +132,10 @@ int plan(const char* file, const RenderOptions& options, Plan& plan) {
 }
 
 // Plays the recording through `session` into the window until the span is
-// complete or the file ends; 0, or the exit code after a message.
-int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, const char* file,
+// complete or the file ends; 0, or the exit code after a message. `failed`
+// tells whether the file output failed.
+template <typename Failed>
+int play(PlayerSession& session, SampleWindow& window, Failed failed, const char* file,
          const RenderOptions& options, const Plan& plan, Completion& completion) {
     const int32_t opened = session.open(file);
     if (opened != 0) {
@@ -148,7 +164,7 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
             expected = static_cast<int64_t>(count);
         }
     }
-    if (expected > static_cast<int64_t>(WavFileAudioOutput::kMaxFrames)) {
+    if (!isOpus(options) && expected > static_cast<int64_t>(WavFileAudioOutput::kMaxFrames)) {
         std::fprintf(stderr,
                      "veradin-cli render: %lld samples would not fit in a WAV file (4 GiB at "
                      "most); render a shorter span with --from and --to\n",
@@ -170,21 +186,33 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
         session.play();
     }
 
-    ProgressBar progress(
-        expected >= 0 ? outputMilliseconds(static_cast<uint64_t>(expected), plan.rate) : -1);
+    const int64_t total =
+        expected >= 0 ? outputMilliseconds(static_cast<uint64_t>(expected), plan.rate) : -1;
+    ProgressBar progress(total);
     while (!completion.waitFor(100)) {
         if (Interruption::requested()) {
             return 130;
         }
-        progress.show(outputMilliseconds(window.passed(), plan.rate));
+        const int64_t done = outputMilliseconds(window.passed(), plan.rate);
+        progress.show(done);
+        if (options.progress) {
+            std::printf("progress %lld %lld\n", static_cast<long long>(done),
+                        static_cast<long long>(total));
+            std::fflush(stdout);
+        }
     }
     session.close();
-    if (wav.failed()) {
+    if (failed()) {
         std::fprintf(stderr, "veradin-cli render: writing '%s' failed\n", options.span.output);
         return 1;
     }
-    progress.show(outputMilliseconds(window.passed(), plan.rate));
+    const int64_t done = outputMilliseconds(window.passed(), plan.rate);
+    progress.show(done);
     progress.finish();
+    if (options.progress) {
+        std::printf("progress %lld %lld\n", static_cast<long long>(done),
+                    static_cast<long long>(total));
+    }
     return 0;
 }
 
@@ -195,9 +223,17 @@ int renderCommand(int argc, char** argv) {
     CommandLine commandLine("render", kRenderUsage);
     commandLine.addMixOptions(options.mix);
     commandLine.addSpan(options.span);
+    commandLine.addText("--format", options.format);
+    commandLine.addInteger("--bitrate", options.bitrateKbit, 6, 510);
+    commandLine.addFlag("--progress", options.progress);
     int exitCode = 0;
     if (!commandLine.parse(argc, argv, exitCode)) {
         return exitCode;
+    }
+    if (options.format != nullptr && !isOpus(options) && std::string(options.format) != "wav") {
+        std::fprintf(stderr, "veradin-cli render: --format takes wav or opus, not '%s'\n",
+                     options.format);
+        return 2;
     }
     Interruption::watch();
     EngineContext engine(commandLine.engineLog());
@@ -214,16 +250,19 @@ int renderCommand(int argc, char** argv) {
         return 2;
     }
     WavFileAudioOutput wav(output.temporaryPath().c_str());
+    OggOpusOutput opus(output.temporaryPath().c_str(), options.bitrateKbit * 1000);
+    AudioOutput& sink = isOpus(options) ? static_cast<AudioOutput&>(opus) : wav;
     Completion completion;
-    SampleWindow window(wav, completion);
+    SampleWindow window(sink, completion);
     PlayerSession session(defaultAllocator(), &window, nullptr);
     if (!session.start()) {
         std::fputs("veradin-cli render: the player cannot start\n", stderr);
         return 1;
     }
     session.setStateCallback({&completion, &onStateChange});
-    const int result =
-        play(session, window, wav, commandLine.file(), options, renderPlan, completion);
+    const int result = play(
+        session, window, [&] { return isOpus(options) ? opus.failed() : wav.failed(); },
+        commandLine.file(), options, renderPlan, completion);
     session.shutdown();
     if (result == 130) {
         std::fputs("veradin-cli render: interrupted; nothing written\n", stderr);

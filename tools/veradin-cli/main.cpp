@@ -22,7 +22,7 @@ void printUsage(FILE* out) {
                "Commands:\n"
                "  play FILE [OPTIONS]           play a recording through the sound device\n"
                "  info FILE [--json]            describe a recording's streams and channels\n"
-               "  render FILE -o OUT.wav [...]  mix the sound into a mono WAV file\n"
+               "  render FILE -o OUT.wav [...]  mix the sound into a mono WAV (or Ogg Opus) file\n"
                "  frames FILE -o OUT.y4m [...]  write the decoded pictures as YUV4MPEG2\n"
 #ifdef VERADIN_CLI_NOTES
                "  notes RECORDING [...]         list, search and print a hearing's notes\n"

@@ -51,6 +51,45 @@ private Q_SLOTS:
         QVERIFY(mixer.model().isEmpty());
     }
 
+    // Meters in dB from -60 to 0; speaking from -40 dBFS, held over the
+    // short pauses between words, dark at once when playback stops.
+    void levelsLightTheMetersAndTheSpeakers() {
+        Mixer mixer;
+        mixer.addElement(0, "S\xc4\x99"
+                            "dzia");
+        mixer.addElement(1, "\xc5\x9awiadek");
+        mixer.addElement(2, "Protokolant");
+        QSignalSpy speaking(element(mixer, 0), &MixerElement::speakingChanged);
+        const float levels[] = {0.5f, 0.0005f, 1.0f};
+        mixer.showLevels(levels, 2, 1000);
+        QVERIFY(std::abs(element(mixer, 0)->meter() - (1.0 + 20 * std::log10(0.5) / 60)) < 1e-9);
+        QVERIFY(element(mixer, 0)->speaking());
+        // -60 dBFS is the meter's floor.
+        QCOMPARE(element(mixer, 1)->meter(), 0.0);
+        QVERIFY(!element(mixer, 1)->speaking());
+        // A channel beyond the count keeps its level.
+        QCOMPARE(element(mixer, 2)->meter(), 0.0);
+
+        struct {
+            float level;
+            qint64 at;
+            bool speaking;
+        } steps[] = {{0.0f, 1100, true},    {0.0f, 1599, true},  {0.0f, 1600, false},
+                     {0.009f, 1700, false}, {0.02f, 1800, true}, {0.0f, 2300, true}};
+        for (const auto& step : steps) {
+            mixer.showLevels(&step.level, 1, step.at);
+            QCOMPARE(element(mixer, 0)->speaking(), step.speaking);
+        }
+        QCOMPARE(speaking.count(), 3);
+
+        mixer.clearLevels();
+        QVERIFY(!element(mixer, 0)->speaking());
+        QCOMPARE(element(mixer, 0)->meter(), 0.0);
+        mixer.showLevels(levels + 1, 1, 2310);
+        // The hold ends with the playback.
+        QVERIFY(!element(mixer, 0)->speaking());
+    }
+
     void soloSilencesTheOthersAndKeepsTheirVolumes() {
         Mixer mixer;
         for (int i = 0; i < 4; ++i) {

@@ -197,6 +197,7 @@ TEST_F(ApiTest, EveryHandleFunctionRefusesAForeignHandle) {
         [&](vdn_handle h) { return vdn_audio_channel_name(h, 0, &text); },
         [&](vdn_handle h) { return vdn_audio_channel_volume(h, 0, &volume); },
         [](vdn_handle h) { return vdn_audio_channel_is_muted(h, 0); },
+        [&](vdn_handle h) { return vdn_audio_channel_levels(h, &volume, 1); },
         [](vdn_handle h) { return vdn_audio_set_channel_volume(h, 0, 1.0f); },
         [](vdn_handle h) { return vdn_audio_set_channel_muted(h, 0, 1); },
         [&](vdn_handle h) { return vdn_audio_master_volume(h, &volume); },
@@ -291,6 +292,8 @@ TEST_F(ApiTest, ClosedStateAnswers) {
     EXPECT_EQ(vdn_audio_channel_name(handle, 0, &text), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_audio_channel_volume(handle, 0, &volume), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_audio_channel_is_muted(handle, 0), VDN_ERROR_INVALID_STATE);
+    EXPECT_EQ(vdn_audio_channel_levels(handle, &volume, 1), VDN_ERROR_INVALID_STATE);
+    EXPECT_EQ(vdn_audio_channel_levels(handle, nullptr, 1), VDN_ERROR_INVALID_PARAMETER);
     EXPECT_EQ(vdn_audio_set_channel_volume(handle, 0, 0.5f), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(vdn_audio_set_channel_muted(handle, 0, 1), VDN_ERROR_INVALID_STATE);
     EXPECT_EQ(text, nullptr);

@@ -95,6 +95,9 @@ std::string Options::help() {
          "  --start SECONDS           time of the first packet (default 0)\n"
          "  --loop SECONDS            code only this many seconds and repeat them up to\n"
          "                            --duration with continuous timestamps (for long files)\n"
+         "  --turns SECONDS           speakers take turns: channel k sounds (tone and\n"
+         "                            markers) only from second (k + n x channels) x SECONDS\n"
+         "                            for SECONDS; the others are silent meanwhile\n"
          "\n"
          "Main audio stream:\n"
          "  --audio CODEC             speex, vorbis, opus, pcm or none (default vorbis)\n"
@@ -185,6 +188,8 @@ bool Options::parse(int argc, char** argv) {
             start = parseSeconds(value(), arg);
         } else if (arg == "--loop") {
             loop = parseSeconds(value(), arg);
+        } else if (arg == "--turns") {
+            turns = parseSeconds(value(), arg);
         } else if (arg == "--audio") {
             const std::string v = value();
             if (v == "none")

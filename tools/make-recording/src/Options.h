@@ -44,6 +44,7 @@ struct Options {
     double duration = 2.0;
     double start = 0.0;
     double loop = 0.0;
+    double turns = 0.0;
 
     int pageSize = 0;
     int64_t dropPage = -1;

@@ -95,7 +95,7 @@ std::vector<Packet> OpusStreamEncoder::encode(int64_t startUnits, int64_t units)
     opus_multistream_encoder_ctl(encoder.get(), OPUS_SET_BITRATE(24000 * streams_));
     // Cover the pre-skip too, so that the decoder yields every requested sample.
     const int64_t frames = (units + preSkip_ + kFrameSize - 1) / kFrameSize;
-    SignalGenerator signal(48000, channels, startUnits);
+    SignalGenerator signal(48000, channels, startUnits, format_.turns);
     std::vector<float> pcm(static_cast<size_t>(kFrameSize) * channels);
     std::vector<unsigned char> out(4000 * static_cast<size_t>(streams_));
     std::vector<Packet> packets;

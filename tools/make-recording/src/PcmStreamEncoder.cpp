@@ -40,7 +40,7 @@ std::vector<Bytes> PcmStreamEncoder::oggHeaders(const TagList& tags) const {
 
 std::vector<Packet> PcmStreamEncoder::encode(int64_t startUnits, int64_t units) {
     const uint32_t channels = format_.channels;
-    SignalGenerator signal(format_.rate, channels, startUnits);
+    SignalGenerator signal(format_.rate, channels, startUnits, format_.turns);
     std::vector<float> pcm;
     std::vector<Packet> packets;
     for (int64_t pos = 0; pos < units; pos += kFramesPerPacket) {

@@ -76,6 +76,8 @@ std::unique_ptr<OutputStream> RecordingBuilder::makeAudio(Codec codec, uint64_t 
     default:
         throw std::runtime_error("not an audio codec");
     }
+    if (main)
+        s->encoder->setTurns(options_.turns);
     if (options_.channelTags)
         s->tags = channelTags(channels);
     if (main)

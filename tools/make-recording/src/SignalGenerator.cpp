@@ -12,10 +12,16 @@ double SignalGenerator::markerFrequency(int64_t second) {
     return 350.0 + 100.0 * static_cast<double>(((second % 10) + 10) % 10);
 }
 
-SignalGenerator::SignalGenerator(uint32_t rate, uint32_t channels, int64_t startSample)
-    : rate_(rate), channels_(channels), position_(startSample) {}
+SignalGenerator::SignalGenerator(uint32_t rate, uint32_t channels, int64_t startSample,
+                                 double turns)
+    : rate_(rate), channels_(channels), position_(startSample), turns_(turns) {}
 
 float SignalGenerator::sample(uint32_t channel, int64_t position) const {
+    if (turns_ > 0.0 && position >= 0) {
+        const auto turn = static_cast<int64_t>(static_cast<double>(position) / (turns_ * rate_));
+        if (static_cast<uint32_t>(turn % channels_) != channel)
+            return 0.0f;
+    }
     const int64_t second = position >= 0 ? position / rate_ : (position - rate_ + 1) / rate_;
     const int64_t inSecond = position - second * rate_;
     const bool marker = inSecond < static_cast<int64_t>(kMarkerSeconds * rate_);

@@ -18,7 +18,9 @@ public:
     // 350 Hz + 100 Hz x (s mod 10): halfway between two channel tones.
     static double markerFrequency(int64_t second);
 
-    SignalGenerator(uint32_t rate, uint32_t channels, int64_t startSample);
+    // With `turns` above 0 the channels take turns of that many seconds, from
+    // channel 0 at time 0; only the speaking channel sounds.
+    SignalGenerator(uint32_t rate, uint32_t channels, int64_t startSample, double turns = 0.0);
 
     // Fills `count` interleaved samples per channel that follow the ones generated before.
     void generate(float* interleaved, uint32_t count);
@@ -31,6 +33,7 @@ private:
     uint32_t rate_;
     uint32_t channels_;
     int64_t position_;
+    double turns_;
 };
 
 } // namespace MakeRecording

@@ -111,7 +111,7 @@ std::vector<Packet> SpeexStreamEncoder::encode(int64_t startUnits, int64_t units
         states.push_back(createEncoder(modeId_, format_.rate));
     // Enough frames that the decoder, delayed by the look-ahead, has produced `units` samples.
     const int64_t frames = (units + lookahead_ + frameSize_ - 1) / frameSize_;
-    SignalGenerator signal(format_.rate, channels, startUnits);
+    SignalGenerator signal(format_.rate, channels, startUnits, format_.turns);
     std::vector<float> interleaved(static_cast<size_t>(frameSize_) * channels);
     std::vector<float> planar(interleaved.size());
     std::vector<Packet> packets;

@@ -21,6 +21,8 @@ struct StreamFormat {
     uint32_t channels = 0; // audio channels
     uint32_t width = 0, height = 0;
     uint32_t fpsNum = 25, fpsDen = 1;
+    // Speakers' turns in seconds (audio): 0 for every channel sounding at once.
+    double turns = 0.0;
     // Stream units per second: the sampling rate, or the frame rate as num/den frames.
     double unitsPerSecond() const {
         return video ? static_cast<double>(fpsNum) / fpsDen : static_cast<double>(rate);
@@ -34,6 +36,8 @@ public:
     virtual ~StreamEncoder() = default;
 
     const StreamFormat& format() const { return format_; }
+    // Channel k sounds only in turns k, k + channels, ... of `seconds` each.
+    void setTurns(double seconds) { format_.turns = seconds; }
 
     // Header packets in Ogg order: identification, comments, further headers.
     virtual std::vector<Bytes> oggHeaders(const TagList& tags) const = 0;

@@ -54,7 +54,7 @@ std::vector<Packet> VorbisStreamEncoder::encode(int64_t startUnits, int64_t unit
     vorbis_block block;
     vorbis_analysis_init(&dsp, &info_);
     vorbis_block_init(&dsp, &block);
-    SignalGenerator signal(format_.rate, channels, startUnits);
+    SignalGenerator signal(format_.rate, channels, startUnits, format_.turns);
     std::vector<Packet> packets;
     std::vector<float> interleaved;
     const uint32_t chunk = 1024;

@@ -26,6 +26,9 @@ veradin_add_recording(opus-stereo-family1.ogg ARGS --audio opus --channels 2 --o
   CHECK --duration 2 --audio opus,48000,2 --tones)
 veradin_add_recording(opus-13ch-family255.ogg ARGS --audio opus --channels 13 --opus-mapping 255
   CHECK --duration 2 --audio opus,48000,13 --tones)
+# Four speakers taking turns of 2 s (the speaking indicators and level meters).
+veradin_add_recording(vorbis-4ch-turns.ogg ARGS --audio vorbis --channels 4 --rate 48000
+  --duration 8 --turns 2)
 veradin_add_recording(pcm-float-2ch.ogg ARGS --audio pcm --channels 2 --rate 16000
   CHECK --duration 2 --ogg-pcm 16000,2)
 veradin_add_recording(pcm-int16.ogg ARGS --audio pcm --pcm-bit-depth 16)

@@ -260,3 +260,57 @@ INSTANTIATE_TEST_SUITE_P(
                     OtherProgramCase{"bbb_1ch_48kHz_q10_opus.webm", "libopus", 1}));
 
 } // namespace
+
+// The same fragment and mix rendered to WAV and to Ogg Opus at 96 kbit/s:
+// ffmpeg's decode of the Opus file is the WAV within Opus's quality, at the
+// same time (ffmpeg drops the encoder's pre-skip); --progress reports the
+// rendered milliseconds and the Opus file appears only when complete.
+TEST(RenderOpus, FfmpegsDecodeIsTheWavRender) {
+    const std::string file = fixture("vorbis-4ch-turns.ogg");
+    const std::string directory = freshDirectory();
+    const std::vector<std::string> mix = {"--from", "1500", "--to",     "5500",
+                                          "--mute", "2",    "--volume", "1=0.6"};
+    std::vector<std::string> wavRender = {"render", file, "-o", directory + "/out.wav"};
+    wavRender.insert(wavRender.end(), mix.begin(), mix.end());
+    const CommandResult wav = runCli(wavRender);
+    ASSERT_EQ(wav.status, 0) << wav.err;
+    std::vector<std::string> opusRender = {"render",   file,   "-o",        directory + "/out.opus",
+                                           "--format", "opus", "--progress"};
+    opusRender.insert(opusRender.end(), mix.begin(), mix.end());
+    const CommandResult opus = runCli(opusRender);
+    ASSERT_EQ(opus.status, 0) << opus.err;
+    EXPECT_EQ(opus.err, "");
+    EXPECT_NE(opus.out.find("progress "), std::string::npos) << opus.out;
+    EXPECT_NE(opus.out.find(" 4000\n"), std::string::npos) << "the total is the fragment";
+    std::vector<std::string> entries = directoryEntries(directory);
+    std::sort(entries.begin(), entries.end());
+    EXPECT_EQ(entries, (std::vector<std::string>{"out.opus", "out.wav"}));
+
+    uint32_t rate = 0;
+    const std::vector<float> reference = readWav(directory + "/out.wav", rate);
+    ASSERT_EQ(rate, 48000u);
+    ASSERT_EQ(reference.size(), 4000u * 48);
+    const std::string decoded = directory + "/decoded.f32";
+    const CommandResult ffmpeg = runProgram(
+        "/usr/bin/env", {"ffmpeg", "-v", "error", "-c:a", "libopus", "-i", directory + "/out.opus",
+                         "-f", "f32le", "-ar", "48000", decoded});
+    ASSERT_EQ(ffmpeg.status, 0) << ffmpeg.err;
+    const std::vector<float> samples = readFloats(decoded);
+    EXPECT_NEAR(static_cast<double>(samples.size()), reference.size(), 960)
+        << "the same length within one Opus frame";
+    double signal = 0;
+    double noise = 0;
+    for (size_t i = 0; i < reference.size() && i < samples.size(); ++i) {
+        signal += static_cast<double>(reference[i]) * reference[i];
+        noise += (static_cast<double>(samples[i]) - reference[i]) *
+                 (static_cast<double>(samples[i]) - reference[i]);
+    }
+    const double snr = 10 * std::log10(signal / (noise > 0 ? noise : 1e-30));
+    std::printf("Ogg Opus at 96 kbit/s against the WAV render: SNR %.1f dB\n", snr);
+    EXPECT_GE(snr, 20.0);
+
+    const CommandResult refused =
+        runCli({"render", file, "-o", directory + "/x.mp3", "--format", "mp3"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--format takes wav or opus, not 'mp3'"), std::string::npos);
+}
