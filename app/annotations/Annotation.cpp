@@ -47,6 +47,5 @@ bool Annotation::setText(const QString& text) {
         return false;
     }
     m_text = text;
-    m_text.remove(QLatin1Char(']'));
     return true;
 }

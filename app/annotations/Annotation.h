@@ -70,9 +70,8 @@ public:
     Transcript* statement() { return m_statement.get(); }
     const Transcript* statement() const { return m_statement.get(); }
 
-    // A note's text without its "]" characters (they would end the CDATA
-    // section the file keeps it in). False when `text` equals the stored
-    // text, which then stays as it is.
+    // A note's text. False when `text` equals the stored text, which then
+    // stays as it is.
     bool setText(const QString& text);
     void setRawTime(qint64 ms) { m_rawTime = ms; }
     void setTimeShift(qint64 ms) { m_timeShift = ms; }

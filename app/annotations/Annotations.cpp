@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
 
 #include <algorithm>
 #include <utility>
@@ -44,15 +45,47 @@ bool isNote(const Annotation* entry) {
     return entry->type() == Annotation::TYPE_ANNOTATION;
 }
 
+QString nameOf(const QString& path) {
+    return QDir::toNativeSeparators(path);
+}
+
+// What tells a note of a file from the others when the file is read again.
+QString contentKey(const Annotation& entry) {
+    return entry.timeText() + QLatin1Char('\n') + QLatin1Char(entry.system() ? '1' : '0') +
+           QLatin1Char(entry.protocol() ? '1' : '0') + entry.text();
+}
+
+// The same file, however its path is spelt.
+bool samePath(const QString& a, const QString& b) {
+    const QString canonical = QFileInfo(a).canonicalFilePath();
+    return a == b || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
+}
+
 } // namespace
 
-Annotations::Annotations(QObject* parent) : QObject(parent) {}
+Annotations::Annotations(QObject* parent) : QObject(parent) {
+    connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Annotations::reloadFile);
+}
+
+QString Annotations::duplicateNoteMessage() {
+    return QStringLiteral("Adnotacja dla danego czas i wybranego pliku już istnieje.");
+}
 
 Annotations::~Annotations() {
     qDeleteAll(m_customFiles);
     qDeleteAll(m_systemFiles);
     qDeleteAll(m_transcriptFiles);
     qDeleteAll(m_filters);
+}
+
+QStringList Annotations::customAnnotationFileLabels() const {
+    QStringList labels;
+    for (const QString& name : m_customFileNames) {
+        const QFileInfo file(name);
+        const bool writable = file.isWritable() && QFileInfo(file.absolutePath()).isWritable();
+        labels.append(writable ? name : name + QStringLiteral(" (tylko do odczytu)"));
+    }
+    return labels;
 }
 
 QList<QObject*> Annotations::filterNames() const {
@@ -65,6 +98,10 @@ QList<QObject*> Annotations::filterNames() const {
 }
 
 void Annotations::clear() {
+    const QStringList watched = m_watcher.files();
+    if (!watched.isEmpty()) {
+        m_watcher.removePaths(watched);
+    }
     m_list.clear();
     qDeleteAll(m_customFiles);
     m_customFiles.clear();
@@ -108,12 +145,15 @@ void Annotations::appendFilter(Filter* filter) {
     Q_EMIT filterNamesChanged();
 }
 
-QFile* Annotations::openForReading(const QString& path, const char* openFailure) {
+QFile* Annotations::openForReading(const QString& path, const char* openFailure, QString& error) {
     auto* file = new QFile(path);
     if (!file->exists()) {
         qCritical() << "File:" << path << "does not exist";
+        error = QStringLiteral("%1: plik nie istnieje").arg(nameOf(path));
     } else if (!file->open(QIODevice::ReadOnly)) {
         qCritical() << openFailure << path;
+        error = QStringLiteral("%1: nie można otworzyć pliku (%2)")
+                    .arg(nameOf(path), file->errorString());
     } else {
         return file;
     }
@@ -127,7 +167,9 @@ void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& fi
     for (Annotation* entry : read) {
         entry->setTimeShift(qint64(m_timeShift) * 1000);
         entry->setColor(filter.color());
-        if (keys.contains(keyOf(*entry))) {
+        // Every note of a file is listed, also two in one second (another
+        // program may write them); only repeated statements are dropped.
+        if (isTranscript(entry) && keys.contains(keyOf(*entry))) {
             delete entry;
             continue;
         }
@@ -154,29 +196,32 @@ void Annotations::openCompanionFiles(const QString& recording) {
 }
 
 void Annotations::openAnnotationFile(const QString& path, bool custom) {
-    QFile* file = openForReading(path, "Failed to open file:");
+    QString error;
+    QFile* file = openForReading(path, "Failed to open file:", error);
     if (file == nullptr) {
-        Q_EMIT loadAnnotationsFailed();
+        Q_EMIT loadAnnotationsFailed(error);
         return;
     }
-    const auto fail = [this, file]() {
+    const auto fail = [this, file](const QString& message) {
         delete file;
-        Q_EMIT loadAnnotationsFailed();
+        Q_EMIT loadAnnotationsFailed(message);
     };
     const auto sameName = [file](const QFile* other) {
-        return other->fileName() == file->fileName();
+        return samePath(other->fileName(), file->fileName());
     };
     if (std::any_of(m_systemFiles.cbegin(), m_systemFiles.cend(), sameName)) {
         qWarning() << "File already opend as system file!";
-        return fail();
+        return fail(
+            QStringLiteral("%1: plik jest już otwarty jako plik nagrania (tylko do odczytu)")
+                .arg(nameOf(path)));
     }
     if (std::any_of(m_customFiles.cbegin(), m_customFiles.cend(), sameName)) {
         qWarning() << "File already opend as custom file!";
-        return fail();
+        return fail(QStringLiteral("%1: plik jest już otwarty").arg(nameOf(path)));
     }
     QList<Annotation*> read;
-    if (!AnnotationFile::read(*file, read)) {
-        return fail();
+    if (!AnnotationFile::read(*file, read, &error)) {
+        return fail(error);
     }
     auto* filter = new Filter(file->fileName());
     qDebug() << QStringLiteral("file: %0 color: %1").arg(filter->name(), filter->color().name());
@@ -188,6 +233,7 @@ void Annotations::openAnnotationFile(const QString& path, bool custom) {
     appendEntries(read, *filter, entries);
     showOrdered(entries);
     file->close();
+    m_watcher.addPath(file->fileName());
     if (custom) {
         m_customFiles.append(file);
         m_customFileNames.append(file->fileName());
@@ -198,11 +244,20 @@ void Annotations::openAnnotationFile(const QString& path, bool custom) {
 }
 
 void Annotations::openTranscriptFile(const QString& path) {
-    QFile* file = openForReading(path, "Faild to open file:");
+    QString error;
+    QFile* file = openForReading(path, "Faild to open file:", error);
     std::vector<TranscriptReader::Entry> read;
-    if (file == nullptr || !TranscriptReader::readTranscriptFile(*file, read) || read.empty()) {
+    if (file != nullptr && error.isEmpty()) {
+        if (!TranscriptReader::readTranscriptFile(*file, read)) {
+            error = QStringLiteral("%1: to nie jest czytelny plik transkrypcji").arg(nameOf(path));
+        } else if (read.empty()) {
+            error =
+                QStringLiteral("%1: plik transkrypcji nie zawiera wypowiedzi").arg(nameOf(path));
+        }
+    }
+    if (!error.isEmpty()) {
         delete file;
-        Q_EMIT loadAnnotationsFailed();
+        Q_EMIT loadAnnotationsFailed(error);
         return;
     }
     // Only the first statement's details reach the filter; the others are
@@ -225,23 +280,39 @@ void Annotations::openTranscriptFile(const QString& path) {
     file->close();
 }
 
-void Annotations::createAnnotationFile(const QString& path) {
+bool Annotations::isOpen(const QString& path) const {
+    for (const QList<QFile*>* files : {&m_customFiles, &m_systemFiles, &m_transcriptFiles}) {
+        for (const QFile* file : *files) {
+            if (samePath(file->fileName(), path)) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+void Annotations::createAnnotationFile(const QString& path, AnnotationFile::Creation creation) {
+    // An open file is never emptied under the list that shows it.
+    if (isOpen(path)) {
+        const QString error =
+            QStringLiteral("%1: plik jest otwarty; wybierz inną nazwę").arg(nameOf(path));
+        qCritical().noquote() << error;
+        Q_EMIT createAnnotationFileFailed(error);
+        return;
+    }
+    const bool existed = QFileInfo::exists(path);
+    QString error;
+    if (!AnnotationFile::create(path, creation, error)) {
+        Q_EMIT createAnnotationFileFailed(error);
+        return;
+    }
+    if (existed && creation == AnnotationFile::Creation::KeepExisting) {
+        openAnnotationFile(path, true);
+        return;
+    }
     auto* file = new QFile(path);
-    // Opened without emptying it: the new document replaces the old content
-    // only once it is completely written.
-    if (!file->open(QIODevice::WriteOnly | QIODevice::Append)) {
-        qCritical() << "Unable to open file:" << file->fileName();
-        delete file;
-        Q_EMIT createAnnotationFileFailed();
-        return;
-    }
-    if (!AnnotationFile::create(*file)) {
-        delete file;
-        Q_EMIT createAnnotationFileFailed();
-        return;
-    }
     appendFilter(new Filter(file->fileName()));
-    file->close();
+    m_watcher.addPath(path);
     m_customFiles.append(file);
     m_customFileNames.append(path);
     Q_EMIT customAnnotationFilesModelChanged();
@@ -252,12 +323,8 @@ void Annotations::addAnnotation(qint64 timestamp, const QString& text, int fileI
     if (file == nullptr) {
         return;
     }
-    if (!file->open(QIODevice::ReadWrite)) {
-        qCritical() << "Unable to open file:" << file->fileName();
-        return;
-    }
     auto* entry = new Annotation;
-    entry->setText(text);
+    entry->setText(AnnotationFile::storable(text));
     const qint64 rawTime = timestamp / 1000 * 1000;
     entry->setRawTime(rawTime);
     entry->setTimeShift(qint64(m_timeShift) * 1000);
@@ -267,17 +334,14 @@ void Annotations::addAnnotation(qint64 timestamp, const QString& text, int fileI
     entry->setColor(colorOf(*file));
     entry->setHidden(isHiddenFile(fileIndex));
     if (keysOf(m_list.entries()).contains(keyOf(*entry))) {
-        file->close();
         delete entry;
-        Q_EMIT addAnnotationFailed(
-            QStringLiteral("Adnotacja dla danego czas i wybranego pliku już istnieje."));
+        Q_EMIT addAnnotationFailed(duplicateNoteMessage());
         return;
     }
-    const bool appended = AnnotationFile::append(*file, *entry);
-    file->close();
-    if (!appended) {
+    QString error;
+    if (!AnnotationFile::append(file->fileName(), *entry, error)) {
         delete entry;
-        Q_EMIT addAnnotationFailed();
+        Q_EMIT addAnnotationFailed(error);
         return;
     }
     QList<Annotation*> entries = m_list.entries();
@@ -295,30 +359,21 @@ void Annotations::editAnnotation(int index, const QString& text) {
         qDebug() << "Only custom annotation may be edited!";
         return;
     }
-    if (!entry.setText(text)) {
+    const QString stored = AnnotationFile::storable(text);
+    if (stored == entry.text()) {
         return;
     }
-    const QString error = saveEdit(entry);
-    if (error.isEmpty()) {
+    QString error;
+    if (entry.file() == nullptr) {
+        error = QStringLiteral("File is nullptr");
+        qCritical().noquote() << error;
+    } else if (AnnotationFile::editText(entry.fileName(), entry, stored, error)) {
+        entry.setText(stored);
         m_list.entriesChanged(index, index,
                               {AnnotationListModel::TextRole, AnnotationListModel::PlainTextRole});
         return;
     }
-    qCritical().noquote() << error;
     Q_EMIT saveFileFailed(entry.fileName(), error);
-}
-
-QString Annotations::saveEdit(const Annotation& entry) {
-    QFile* file = entry.file();
-    if (file == nullptr) {
-        return QStringLiteral("File is nullptr");
-    }
-    if (!file->open(QIODevice::ReadWrite)) {
-        return QStringLiteral("Unable to open file");
-    }
-    const bool edited = AnnotationFile::editText(*file, entry);
-    file->close();
-    return edited ? QString() : QStringLiteral("xml_parser_annotation_edit failed");
 }
 
 void Annotations::closeAnnotationFile(int index) {
@@ -335,6 +390,7 @@ void Annotations::closeAnnotationFile(int index) {
         Q_EMIT filterNamesChanged();
     }
     m_customFileNames.removeAt(index);
+    m_watcher.removePath(file->fileName());
     if (!m_customFiles.removeOne(file)) {
         qCritical() << "File is not on the list!";
     }
@@ -360,16 +416,13 @@ void Annotations::removeAnnotation(int index) {
     Annotation* entry = m_list.entries().at(index);
     if (!entry->custom()) {
         qDebug() << "Only custom annotation may be removed!";
-    } else if (entry->file() == nullptr || !entry->file()->open(QIODevice::ReadWrite)) {
+    } else {
         // An entry its file still holds stays in the list, so that the list
         // keeps showing what the file holds.
-        qDebug() << "Unable to open file!";
-        return;
-    } else {
-        const bool removed = AnnotationFile::remove(*entry->file(), *entry);
-        entry->file()->close();
-        if (!removed) {
+        QString error;
+        if (entry->file() == nullptr || !AnnotationFile::remove(entry->fileName(), *entry, error)) {
             qCritical() << "Unable to remove the annotation from" << entry->fileName();
+            Q_EMIT saveFileFailed(entry->fileName(), error);
             return;
         }
     }
@@ -542,4 +595,88 @@ void Annotations::rejoin(QList<Annotation*>& entries, QSet<const Annotation*>& c
             ++i;
         }
     }
+}
+
+void Annotations::reloadFile(const QString& path) {
+    QFile* file = nullptr;
+    bool custom = false;
+    for (QFile* candidate : qAsConst(m_customFiles)) {
+        if (candidate->fileName() == path) {
+            file = candidate;
+            custom = true;
+        }
+    }
+    for (QFile* candidate : qAsConst(m_systemFiles)) {
+        if (candidate->fileName() == path) {
+            file = candidate;
+        }
+    }
+    if (file == nullptr) {
+        return;
+    }
+    // A file replaced by renaming a new one over it is watched afresh.
+    if (!m_watcher.files().contains(path) && QFileInfo::exists(path)) {
+        m_watcher.addPath(path);
+    }
+    QList<Annotation*> read;
+    QString error;
+    if (!file->open(QIODevice::ReadOnly) || !AnnotationFile::read(*file, read, &error)) {
+        // Half-written by a program that writes in place, or gone: the list
+        // keeps what it showed until the file reads again.
+        file->close();
+        qWarning().noquote() << "Not reloaded:" << path << error;
+        return;
+    }
+    file->close();
+    // The notes still in the file keep their entries (and their rows); only
+    // what another program added or removed changes.
+    QMultiHash<QString, Annotation*> fresh;
+    for (Annotation* entry : qAsConst(read)) {
+        fresh.insert(contentKey(*entry), entry);
+    }
+    QList<Annotation*> entries;
+    QSet<Annotation*> known;
+    bool removed = false;
+    for (Annotation* entry : m_list.entries()) {
+        if (entry->file() == file && isNote(entry)) {
+            const auto match = fresh.find(contentKey(*entry));
+            if (match == fresh.end()) {
+                removed = true;
+                continue;
+            }
+            known.insert(match.value());
+            fresh.erase(match);
+        }
+        entries.append(entry);
+    }
+    QList<Annotation*> added;
+    for (Annotation* entry : qAsConst(read)) {
+        if (known.contains(entry)) {
+            delete entry;
+        } else {
+            added.append(entry);
+        }
+    }
+    if (!removed && fresh.isEmpty()) {
+        return;
+    }
+    QSet<const Annotation*> changed;
+    rejoin(entries, changed);
+    const Filter* filter = nullptr;
+    for (const Filter* candidate : qAsConst(m_filters)) {
+        if (candidate->name() == path) {
+            filter = candidate;
+        }
+    }
+    for (Annotation* entry : qAsConst(added)) {
+        entry->setCustom(custom);
+        entry->setHidden(filter != nullptr && filter->hidden());
+    }
+    if (filter != nullptr) {
+        appendEntries(added, *filter, entries);
+    } else {
+        qDeleteAll(added);
+    }
+    order(entries, changed);
+    m_list.arrange(entries, changed);
 }

@@ -1,11 +1,13 @@
 #pragma once
 
+#include <QFileSystemWatcher>
 #include <QList>
 #include <QObject>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include "annotations/AnnotationFile.h"
 #include "annotations/AnnotationListModel.h"
 
 class Annotation;
@@ -25,6 +27,10 @@ class QFile;
 // reported through the failure signals; after a failure the lists are as they
 // were.
 //
+// Other programs may write the same files: every write changes only the one
+// note meant, under the file's lock (AnnotationFile), and the manager watches
+// its annotation files and lists again what another program changed.
+//
 // It knows nothing of the player: the position to highlight and the longest
 // transcript piece reach it as values (setPlaybackPosition,
 // setPhraseMaxLength).
@@ -38,15 +44,23 @@ class Annotations : public QObject {
     Q_PROPERTY(AnnotationListModel* annotationsModel READ annotationsModel CONSTANT)
     Q_PROPERTY(QStringList customAnnotationFilesModel READ customAnnotationFilesModel NOTIFY
                    customAnnotationFilesModelChanged)
+    // The custom files as the file box shows them: read-only ones (the file,
+    // or its folder) marked "(tylko do odczytu)".
+    Q_PROPERTY(QStringList customAnnotationFileLabels READ customAnnotationFileLabels NOTIFY
+                   customAnnotationFilesModelChanged)
 
 public:
     explicit Annotations(QObject* parent = nullptr);
     ~Annotations() override;
 
+    // The refusal of a second note in the same second of a file.
+    static QString duplicateNoteMessage();
+
     QList<QObject*> filterNames() const;
     AnnotationListModel* annotationsModel() { return &m_list; }
     const AnnotationListModel& list() const { return m_list; }
     QStringList customAnnotationFilesModel() const { return m_customFileNames; }
+    QStringList customAnnotationFileLabels() const;
 
     // Closes every file and deletes every entry and filter; the time shift
     // and the longest piece stay.
@@ -59,8 +73,12 @@ public:
     // Reads an annotation file as a custom (editable) or system file.
     void openAnnotationFile(const QString& path, bool custom);
     void openTranscriptFile(const QString& path);
-    // Creates (or empties) the file and opens it as a custom file.
-    void createAnnotationFile(const QString& path);
+    // Creates the file and opens it as a custom file. An existing file is
+    // replaced by an empty one, or with KeepExisting opened as it is; a file
+    // that is open (of any kind) is refused.
+    void
+    createAnnotationFile(const QString& path,
+                         AnnotationFile::Creation creation = AnnotationFile::Creation::Replace);
     // Closes the custom file at `index` with its entries.
     void closeAnnotationFile(int index);
 
@@ -68,11 +86,12 @@ public:
     // `fileIndex`; a note of that file at the same time is refused.
     void addAnnotation(qint64 timestamp, const QString& text, int fileIndex);
     // Replaces the text of the custom entry at `index` of the list, in its
-    // file too ("]" removed). A save that fails is logged and reported
-    // through saveFileFailed; the new text stays in memory, unshown.
+    // file too. A save that fails is logged and reported through
+    // saveFileFailed; the entry keeps the text its file holds.
     void editAnnotation(int index, const QString& text);
     // Removes the entry at `index` of the list, from its file too when it is
-    // a custom entry; an entry its file still holds after a failed save stays.
+    // a custom entry; an entry its file still holds after a failed save stays
+    // (reported through saveFileFailed).
     void removeAnnotation(int index);
 
     // The playback position in ms: the transcript statements that hold it
@@ -98,23 +117,26 @@ Q_SIGNALS:
     void addAnnotationFailed(const QString& message = QString());
     void createAnnotationFileFailed(const QString& message = QString());
     void loadAnnotationsFailed(const QString& message = QString());
-    // An edit could not be saved: the file's name (empty when the entry has
-    // none) and what failed.
+    // An edit or a removal could not be saved: the file's name (empty when
+    // the entry has none) and what failed (naming the file and the cause).
     void saveFileFailed(const QString& fileName, const QString& errorText);
 
 private:
     QFile* customFileAt(int index) const;
+    // Whether `path` names a file the manager has open, of any kind.
+    bool isOpen(const QString& path) const;
+    // Lists the watched file at `path` again after another program changed it.
+    void reloadFile(const QString& path);
     // The file opened read-only; null (deleted, after a critical message
-    // naming `openFailure` or the missing file) when it cannot be.
-    static QFile* openForReading(const QString& path, const char* openFailure);
+    // naming `openFailure` or the missing file, and `error` for the user)
+    // when it cannot be.
+    static QFile* openForReading(const QString& path, const char* openFailure, QString& error);
     // Gives each read entry the time shift and the filter's colour and
-    // appends it to `entries`, or deletes it when `entries` holds its
-    // duplicate.
+    // appends it to `entries`; a statement is deleted instead when `entries`
+    // holds its duplicate.
     void appendEntries(const QList<Annotation*>& read, const Filter& filter,
                        QList<Annotation*>& entries) const;
     QColor colorOf(const QFile& file) const;
-    // Why an edit of `entry` could not be saved; empty when it was.
-    static QString saveEdit(const Annotation& entry);
     // Sorts `entries` by time, cuts long statements and splits statements at
     // notes; the statements cut are added to `changed`.
     void order(QList<Annotation*>& entries, QSet<const Annotation*>& changed) const;
@@ -140,4 +162,6 @@ private:
     QList<QFile*> m_systemFiles;
     QList<QFile*> m_transcriptFiles;
     QList<Filter*> m_filters;
+    // The open annotation files (custom and system).
+    QFileSystemWatcher m_watcher;
 };

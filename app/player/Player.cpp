@@ -3,6 +3,11 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QTemporaryFile>
+
+#include <cerrno>
+#include <cstdio>
+#include <sys/stat.h>
 
 #include <cstring>
 
@@ -10,6 +15,7 @@
 
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationListModel.h"
+#include "annotations/PdfCheck.h"
 #include "timetext/TimeText.h"
 
 namespace {
@@ -49,6 +55,7 @@ Player::Player(QObject* parent)
 
     connect(&m_positionTimer, &QTimer::timeout, this, &Player::refreshPlaybackPosition);
     m_positionTimer.setInterval(kPositionIntervalMs);
+    m_positionTimer.setObjectName(QStringLiteral("positionTimer"));
     connect(&m_loopTimer, &QTimer::timeout, this, &Player::checkLoop);
     m_loopTimer.setInterval(kLoopCheckIntervalMs);
 
@@ -110,6 +117,24 @@ QString Player::openFailureReason(int code) {
     }
 }
 
+QString Player::refusalReason(int refusal, const QString& codec) {
+    switch (refusal) {
+    case VDN_REFUSAL_UNSUPPORTED_CODEC:
+        return codec.isEmpty()
+                   ? QStringLiteral(
+                         "nagranie zapisano w formacie, którego odtwarzacz nie obsługuje.")
+                   : QStringLiteral("nagranie zapisano w formacie %1, którego odtwarzacz nie "
+                                    "obsługuje.")
+                         .arg(codec);
+    case VDN_REFUSAL_ENCRYPTED:
+        return QStringLiteral("strumień %1 nagrania jest zaszyfrowany.").arg(codec);
+    case VDN_REFUSAL_DAMAGED_HEADER:
+        return QStringLiteral("nagłówek strumienia %1 jest uszkodzony lub go brak.").arg(codec);
+    default:
+        return QString();
+    }
+}
+
 QString Player::localPath(const QUrl& url) {
     return QDir::toNativeSeparators(url.toLocalFile());
 }
@@ -132,8 +157,11 @@ void Player::openFile(const QString& fileName) {
     // A failed open has closed the previous recording as well.
     setRecordingName(opened == VDN_SUCCESS ? QFileInfo(fileName).fileName() : QString());
     if (opened != VDN_SUCCESS) {
+        const char* codec = "";
+        const QString refused =
+            refusalReason(vdn_open_refusal(m_vdnHandle, &codec), QString::fromUtf8(codec));
         Q_EMIT openRecordFailed(QStringLiteral("Otwarcie pliku nie powiodło się: ") +
-                                openFailureReason(opened));
+                                (refused.isEmpty() ? openFailureReason(opened) : refused));
         qWarning() << codeString(opened);
         return;
     }
@@ -400,7 +428,36 @@ void Player::setMasterVolume(float volume) {
 }
 
 void Player::printAnnotations(const QUrl& url) {
-    m_annotationPrinter.print(localPath(url), m_annotations.list().entries());
+    const QString path = localPath(url);
+    const QFileInfo target(path);
+    // Printed beside the target, which it replaces only once it is whole.
+    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
+                             QStringLiteral(".XXXXXX"));
+    QString problem;
+    if (!temporary.open()) {
+        problem =
+            QStringLiteral("nie można zapisać w folderze %1 (%2)")
+                .arg(QDir::toNativeSeparators(target.absolutePath()), temporary.errorString());
+    } else {
+        // A private temporary file; the PDF gets the usual permissions.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(temporary.handle(), 0666 & ~mask);
+        temporary.close();
+        m_annotationPrinter.print(temporary.fileName(), m_annotations.list().entries());
+        problem = PdfCheck::problem(temporary.fileName());
+        if (problem.isEmpty() && std::rename(QFile::encodeName(temporary.fileName()).constData(),
+                                             QFile::encodeName(path).constData()) != 0) {
+            problem = QString::fromLocal8Bit(std::strerror(errno));
+        }
+    }
+    if (!problem.isEmpty()) {
+        qCritical().noquote() << "Printing to" << path << "failed:" << problem;
+        Q_EMIT printFailed(QStringLiteral("%1: %2").arg(QDir::toNativeSeparators(path), problem));
+        return;
+    }
+    // The temporary file has the printed file's name now; nothing to remove.
+    temporary.setAutoRemove(false);
 }
 
 void Player::setSpeed(int speed) {

@@ -86,6 +86,8 @@ public:
 
     // The text after "Otwarcie pliku nie powiodło się: " for a failed open.
     static QString openFailureReason(int code);
+    // The cause vdn_open_refusal names, or empty when it names none.
+    static QString refusalReason(int refusal, const QString& codec);
 
 public Q_SLOTS:
     void openRecord(const QUrl& url);
@@ -130,6 +132,8 @@ public Q_SLOTS:
     // Moves the position by deltaMs (negative goes back), not before the
     // beginning; a paused recording stays paused.
     void skip(qlonglong deltaMs);
+    // Prints the list to a PDF that gets its name only once it is whole; a
+    // failure is reported through printFailed.
     void printAnnotations(const QUrl& url);
     void setSpeed(int speed);
     QString doubleToTimeString(double position) const;
@@ -155,6 +159,8 @@ Q_SIGNALS:
     void lastLoadedDirChanged();
     void phraseMaxLengthChanged();
     void openRecordFailed(const QString& message);
+    // The PDF could not be written: the file's name and the cause.
+    void printFailed(const QString& message);
     // A recording opened successfully, with the name it was opened by.
     void recordingOpened(const QString& fileName);
     void resumeBackstepChanged();

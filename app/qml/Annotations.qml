@@ -168,8 +168,16 @@ Rectangle {
                     objectName: "customFileBox"
                     Accessible.name: "Plik adnotacji"
                     Layout.fillWidth: true
-                    model: root.player.annotations.customAnnotationFilesModel
+                    model: root.player.annotations.customAnnotationFileLabels
                     enabled: count > 0
+
+                    // A file just created or opened is the one notes go to.
+                    property int knownCount: 0
+                    onCountChanged: {
+                        if (count > knownCount)
+                            currentIndex = count - 1
+                        knownCount = count
+                    }
 
                     contentItem: Label {
                         leftPadding: 12

@@ -2,8 +2,6 @@ import QtQuick 2.10
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import QtQuick.Window 2.10
-import QtMultimedia 5.5
-import Qt.labs.settings 1.0
 import Veradin 1.0 as Veradin
 
 ApplicationWindow {
@@ -27,6 +25,11 @@ ApplicationWindow {
     function showAnnotationFailure(text, message) {
         showFailure(message !== "" ? text + ": " + message : text)
     }
+
+    // A note whose save failed: the add dialog opens again with it once the
+    // failure has been read, so that nothing typed is lost.
+    property var pendingNote: null
+    property var failedNote: null
 
     function openAddDialog(fileIndex) {
         addDialog.fileIndex = fileIndex
@@ -66,60 +69,11 @@ ApplicationWindow {
         quitDialog.open()
     }
 
-    // A recording named on the command line is opened by the program once
-    // the window exists (ApplicationStartup).
-    // The size and place the window had when the program last ended.
-    Settings {
-        id: geometry
-        category: "window"
-        property int x: -1
-        property int y: -1
-        property int width: 0
-        property int height: 0
-        property bool maximized: false
+    WindowPlacement {
+        id: placement
+        window: mainWindow
     }
-
-    // Set once the window has taken its remembered place: the changes made
-    // while it is built are not the user's.
-    property bool placed: false
-
-    function keepGeometry() {
-        if (!placed)
-            return
-        geometry.maximized = visibility === Window.Maximized
-        if (visibility === Window.Windowed) {
-            geometry.x = x
-            geometry.y = y
-            geometry.width = width
-            geometry.height = height
-        }
-    }
-
-    Component.onCompleted: {
-        var fits = geometry.width >= minimumWidth && geometry.height >= minimumHeight
-                   && geometry.x >= 0 && geometry.y >= 0
-                   && geometry.x + geometry.width <= Screen.desktopAvailableWidth
-                   && geometry.y + geometry.height <= Screen.desktopAvailableHeight
-        if (fits) {
-            x = geometry.x
-            y = geometry.y
-            width = geometry.width
-            height = geometry.height
-            if (geometry.maximized)
-                showMaximized()
-        } else if (Screen.width < width || Screen.height < height || geometry.maximized) {
-            showMaximized()
-        } else {
-            x = (Screen.width - width) / 2
-            y = (Screen.height - height) / 2
-        }
-        placed = true
-    }
-    onXChanged: keepGeometry()
-    onYChanged: keepGeometry()
-    onWidthChanged: keepGeometry()
-    onHeightChanged: keepGeometry()
-    onVisibilityChanged: keepGeometry()
+    Component.onCompleted: placement.place()
 
     QtObject {
         id: theme
@@ -136,6 +90,7 @@ ApplicationWindow {
         phraseMaxLength: phraseMaxLengthVar
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
+        onPrintFailed: mainWindow.showAnnotationFailure("Nie udało się wydrukować adnotacji", message)
         onRecordingOpened: recentRecordings.add(fileName)
     }
 
@@ -173,7 +128,11 @@ ApplicationWindow {
     Connections {
         target: player.annotations
         function onAddAnnotationFailed(message) {
+            mainWindow.failedNote = mainWindow.pendingNote
             mainWindow.showAnnotationFailure("Nie udało się dodać adnotacji", message)
+        }
+        function onSaveFileFailed(fileName, errorText) {
+            mainWindow.showAnnotationFailure("Nie udało się zapisać adnotacji", errorText)
         }
         function onCreateAnnotationFileFailed(message) {
             mainWindow.showAnnotationFailure("Nie udało się stworzyć pliku adnotacji", message)
@@ -208,27 +167,12 @@ ApplicationWindow {
             Layout.fillHeight: true
             orientation: Qt.Horizontal
 
-            Rectangle {
+            VideoArea {
                 id: videoArea
                 objectName: "videoArea"
                 Layout.fillWidth: true
-                Layout.minimumWidth: programIcon.implicitWidth + 6
-                Layout.minimumHeight: programIcon.implicitHeight + 6
                 color: theme.backgroundColor
-
-                Image {
-                    id: programIcon
-                    anchors.centerIn: parent
-                    source: "qrc:/icons/veradin-player.png"
-                    visible: player.playbackState !== Veradin.Player.STATE_PLAYING
-                }
-
-                VideoOutput {
-                    objectName: "videoOutput"
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    source: player.videoSource
-                }
+                player: player
             }
 
             Annotations {
@@ -272,6 +216,10 @@ ApplicationWindow {
     FailureDialog {
         id: failureDialog
         objectName: "failureDialog"
+        onClosed: {
+            if (mainWindow.failedNote !== null)
+                mainWindow.openAddDialog(mainWindow.failedNote.fileIndex)
+        }
     }
 
     ShortcutsDialog {
@@ -295,13 +243,25 @@ ApplicationWindow {
         id: addDialog
         objectName: "addDialog"
         onAboutToShow: {
+            // The sound heard now, not at the last refresh of the time display.
+            player.refreshPlaybackPosition()
             mainWindow.noteDialogOpening()
-            timestamp = player.playbackPosition
-            timestampString = player.playbackPositionString
+            if (mainWindow.failedNote !== null) {
+                timestamp = mainWindow.failedNote.timestamp
+                timestampString = mainWindow.failedNote.timestampString
+                text = mainWindow.failedNote.text
+                mainWindow.failedNote = null
+            } else {
+                timestamp = player.playbackPosition
+                timestampString = player.playbackPositionString
+            }
         }
         onAccepted: {
             panel.showNextNewEntry()
+            mainWindow.pendingNote = { "text": text, "timestamp": timestamp,
+                                       "timestampString": timestampString, "fileIndex": fileIndex }
             player.addAnnotation(timestamp, text, fileIndex)
+            mainWindow.pendingNote = null
         }
         onClosed: mainWindow.noteDialogClosed()
     }

@@ -98,6 +98,22 @@ qint64 TimeText::durationMs(const QString& text) {
     return hoursMs + minutesMs + secondsMs;
 }
 
+bool TimeText::isReadableDuration(const QString& text) {
+    static const QRegularExpression form(
+        QStringLiteral("^PT(?:([0-9]+)H)?(?:([0-9]+)M)?(?:([0-9]+(?:\\.[0-9]+)?)S)?$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch()) {
+        return false;
+    }
+    const double units[] = {kHourMs, kMinuteMs, kSecondMs};
+    for (int part = 1; part <= 3; ++part) {
+        if (match.captured(part).toDouble() * units[part - 1] > kLargestPartMs) {
+            return false;
+        }
+    }
+    return true;
+}
+
 QString TimeText::duration(qint64 ms) {
     const qint64 hours = ms / kHourMs;
     const qint64 rest = ms / kSecondMs - hours * 3600;

@@ -25,6 +25,10 @@ public:
     // that does not parse, or whose value is too large to be a time of a
     // recording, counts as absent.
     static qint64 durationMs(const QString& text);
+    // Whether `text` is wholly a duration durationMs reads as written: "PT",
+    // then whole hours "H", whole minutes "M", seconds "S" (with a fraction),
+    // each optional and within any recording's length.
+    static bool isReadableDuration(const QString& text);
     // The written form of whole seconds: "PT", then hours "H", minutes "M",
     // seconds "S" where not zero; milliseconds are dropped ("PT" for 0).
     static QString duration(qint64 ms);

@@ -6,6 +6,7 @@
 #include "timetext/TimeText.h"
 #include "transcripts/Details.h"
 #include "transcripts/Transcript.h"
+#include "transcripts/XmlNesting.h"
 
 namespace {
 
@@ -29,9 +30,14 @@ bool TranscriptReader::readTranscriptFile(QIODevice& device, std::vector<Entry>&
         qCritical() << "File is not readable!";
         return false;
     }
+    const QByteArray content = device.readAll();
+    if (XmlNesting::tooDeep(content)) {
+        qCritical() << "Nested deeper than" << XmlNesting::kDeepest << "levels";
+        return false;
+    }
     QDomDocument document;
     QString message;
-    if (!document.setContent(&device, &message)) {
+    if (!document.setContent(content, &message)) {
         qCritical().noquote() << message;
         return false;
     }

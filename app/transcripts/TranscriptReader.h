@@ -32,7 +32,8 @@ public:
     };
 
     // Appends one entry per statement. False (nothing appended) when the
-    // device is not open or readable or the content is not well-formed XML;
+    // device is not open or readable or the content is not well-formed XML
+    // or nests deeper than any transcript does;
     // true also when nothing was found.
     static bool readTranscriptFile(QIODevice& device, std::vector<Entry>& entries);
     // One entry from an ArrayOfAnnotation (with its details) or a Transcript

@@ -13,9 +13,11 @@
 #include "NotesSession.h"
 #include "OutputFile.h"
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationFile.h"
 #include "annotations/AnnotationPrinter.h"
 #include "annotations/Annotations.h"
 #include "annotations/Filter.h"
+#include "annotations/PdfCheck.h"
 #include "annotations/TextMatcher.h"
 #include "timetext/TimeText.h"
 
@@ -25,8 +27,8 @@ constexpr const char* kListUsage =
     "Usage: veradin-cli notes RECORDING [--open FILE.xml]... [--transcript FILE.xml]...\n"
     "                         [--shift S] [--phrase-max S] [--find TEXT] [--json] [--pdf OUT.pdf]\n"
     "       veradin-cli notes add FILE.xml --at MS --text TEXT\n"
-    "       veradin-cli notes edit FILE.xml --at MS --text TEXT\n"
-    "       veradin-cli notes remove FILE.xml --at MS\n"
+    "       veradin-cli notes edit FILE.xml --at MS [--was OLD] --text TEXT\n"
+    "       veradin-cli notes remove FILE.xml --at MS [--was OLD]\n"
     "\n"
     "Lists the annotation panel's entries as the player shows them after opening\n"
     "RECORDING: its -clerk.xml and -judge.xml notes, then each --open file as the\n"
@@ -44,7 +46,9 @@ constexpr const char* kListUsage =
     "                        print command does; OUT.pdf appears only when complete\n"
     "add, edit and remove change the note shown at MS milliseconds (cut to whole\n"
     "seconds) in an annotation file; add creates FILE.xml when it does not exist\n"
-    "and refuses a second note in the same second.\n"
+    "and refuses a second note in the same second. Where another program put more\n"
+    "than one note in that second, --was OLD chooses the one whose text is OLD.\n"
+    "Other programs may write the file meanwhile: each command changes only its note.\n"
     "Exits with 2 when the command line or a file is unusable, 1 when writing fails.\n";
 
 // The settings dialog's range for the time shift.
@@ -78,9 +82,11 @@ bool refused(NotesSession& session, const QString& what) {
 bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries) {
     const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
     AnnotationPrinter().print(temporary, entries);
-    // The printer reports nothing; an empty file is a failed print.
-    if (QFileInfo(temporary).size() == 0) {
-        session.complain(QStringLiteral("printing to '%1' failed").arg(temporary));
+    // The printer reports nothing; the file is read back before it gets its name.
+    const QString problem = PdfCheck::problem(temporary);
+    if (!problem.isEmpty()) {
+        session.complain(QStringLiteral("printing to '%1' failed: %2")
+                             .arg(QString::fromLocal8Bit(output.path().c_str()), problem));
         return false;
     }
     return output.commit();
@@ -167,18 +173,21 @@ int listNotes(int argc, char** argv) {
     return writeOut(json ? listing.json(entries, filters) : listing.text(entries)) ? 0 : 1;
 }
 
-// The one note of the file's list shown in the second of `ms`; -1 (after a
-// message) when none or more than one is.
-int noteAt(NotesSession& session, const Annotations& annotations, qint64 ms, const QString& file) {
+// The one note of the file's list shown in the second of `ms` (with the text
+// `was` when given); -1 (after a message) when none or more than one is.
+int noteAt(NotesSession& session, const Annotations& annotations, qint64 ms, const QString& file,
+           const char* was) {
     const QList<Annotation*>& entries = annotations.list().entries();
     int found = -1;
     for (int i = 0; i < entries.size(); ++i) {
-        if (entries.at(i)->timeValue() / 1000 != ms / 1000) {
+        if (entries.at(i)->timeValue() / 1000 != ms / 1000 ||
+            (was != nullptr && entries.at(i)->text() != QString::fromLocal8Bit(was))) {
             continue;
         }
         if (found >= 0) {
-            session.complain(
-                QStringLiteral("more than one note at %1 in '%2'").arg(TimeText::clock(ms), file));
+            session.complain(QStringLiteral("more than one note at %1 in '%2'; choose one with "
+                                            "--was TEXT")
+                                 .arg(TimeText::clock(ms), file));
             return -1;
         }
         found = i;
@@ -195,8 +204,12 @@ int changeNote(const char* action, int argc, char** argv) {
     const std::string command = std::string("notes ") + action;
     int64_t at = -1;
     const char* text = nullptr;
+    const char* was = nullptr;
     CommandLine commandLine(command.c_str(), kListUsage);
     commandLine.addMilliseconds("--at", at);
+    if (!adding) {
+        commandLine.addText("--was", was);
+    }
     if (!removing) {
         commandLine.addText("--text", text);
     }
@@ -213,8 +226,9 @@ int changeNote(const char* action, int argc, char** argv) {
     NotesSession session(command.c_str(), false);
     Annotations& annotations = session.annotations();
     const QString file = QString::fromLocal8Bit(commandLine.file());
-    if (adding && !QFileInfo::exists(file)) {
-        annotations.createAnnotationFile(file);
+    if (adding) {
+        // Another program may create it meanwhile; then its notes are kept.
+        annotations.createAnnotationFile(file, AnnotationFile::Creation::KeepExisting);
         if (refused(session, QStringLiteral("cannot create '%1'").arg(file))) {
             return 2;
         }
@@ -224,38 +238,34 @@ int changeNote(const char* action, int argc, char** argv) {
             return 2;
         }
     }
-    const int before = annotations.list().count();
+    QString saveFailure;
+    bool saved = true;
+    QObject::connect(&annotations, &Annotations::saveFileFailed,
+                     [&saved, &saveFailure](const QString&, const QString& error) {
+                         saved = false;
+                         saveFailure = error;
+                     });
+    // A refusal (the command cannot be done) exits with 2, a failed write with 1.
+    const auto writeFailed = [&session, &file](const QString& message) {
+        session.complain(message.isEmpty() ? QStringLiteral("cannot write '%1'").arg(file)
+                                           : message);
+        return message == Annotations::duplicateNoteMessage() ? 2 : 1;
+    };
     if (adding) {
         annotations.addAnnotation(at, QString::fromLocal8Bit(text), 0);
         QString message;
-        if (session.takeFailure(message)) {
-            // The manager's refusal has a message; a failed write has none.
-            session.complain(message.isEmpty() ? QStringLiteral("cannot write '%1'").arg(file)
-                                               : message);
-            return message.isEmpty() ? 1 : 2;
-        }
-        if (annotations.list().count() == before) {
-            session.complain(QStringLiteral("cannot write '%1'").arg(file));
-            return 2;
-        }
-        return 0;
+        return session.takeFailure(message) ? writeFailed(message) : 0;
     }
-    const int index = noteAt(session, annotations, at, file);
+    const int index = noteAt(session, annotations, at, file, was);
     if (index < 0) {
         return 2;
     }
     if (removing) {
         annotations.removeAnnotation(index);
-        if (annotations.list().count() == before) {
-            session.complain(QStringLiteral("cannot write '%1'").arg(file));
-            return 1;
-        }
-        return 0;
+    } else {
+        annotations.editAnnotation(index, QString::fromLocal8Bit(text));
     }
-    bool saved = true;
-    QObject::connect(&annotations, &Annotations::saveFileFailed, [&saved]() { saved = false; });
-    annotations.editAnnotation(index, QString::fromLocal8Bit(text));
-    return saved ? 0 : 1;
+    return saved ? 0 : writeFailed(saveFailure);
 }
 
 } // namespace

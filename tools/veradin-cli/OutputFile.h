@@ -18,6 +18,7 @@ public:
     // the name is a directory.
     bool reserve();
     const std::string& temporaryPath() const { return temporary_; }
+    const std::string& path() const { return path_; }
     // Gives the temporary file its name.
     bool commit();
 

@@ -1,6 +1,8 @@
 // The annotation entry, the filter colour, the matcher and the annotation
 // file format on real files.
+#include <QDir>
 #include <QTemporaryDir>
+#include <QTextCodec>
 #include <QtTest>
 
 #include "annotations/Annotation.h"
@@ -23,8 +25,8 @@ private:
     }
 
 private Q_SLOTS:
-    void textLosesClosingBrackets_data();
-    void textLosesClosingBrackets();
+    void storableText_data();
+    void storableText();
     void unchangedTextChangesNothing();
     void timeValueAndString_data();
     void timeValueAndString();
@@ -34,34 +36,44 @@ private Q_SLOTS:
     void matcherIgnoresCaseAndDiacritics();
     void createdFileReadsEmpty();
     void foreignFileReads();
-    void malformedContentFails_data();
-    void malformedContentFails();
+    void refusedContentIsLeftAlone_data();
+    void refusedContentIsLeftAlone();
     void deviceNotReadyFails_data();
     void deviceNotReadyFails();
     void textsSurviveWriteAndRead();
-    void editAndRemoveTouchOnlyTheFirstMatch();
-    void unmatchedEditAndRemoveKeepContent_data();
-    void unmatchedEditAndRemoveKeepContent();
-    void appendToForeignRootKeepsEntries();
+    void editAndRemoveAddressTimeAndText();
+    void editReplacesAnyTextForm_data();
+    void editReplacesAnyTextForm();
+    void missingNoteFailsAndKeepsContent_data();
+    void missingNoteFailsAndKeepsContent();
+    void encodingIsKeptReadable_data();
+    void encodingIsKeptReadable();
 };
 
-void AnnotationTest::textLosesClosingBrackets_data() {
+void AnnotationTest::storableText_data() {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("stored");
-    QTest::newRow("two brackets") << "a]]b"
-                                  << "ab";
-    QTest::newRow("CDATA end") << "x]]>y"
-                               << "x>y";
-    QTest::newRow("other characters stay") << "<&\"'\nłąka"
-                                           << "<&\"'\nłąka";
+    QTest::addColumn<bool>("warned");
+    QTest::newRow("brackets and CDATA ends stay") << "a]]b ]]> ]"
+                                                  << "a]]b ]]> ]" << false;
+    QTest::newRow("markup, quotes, Polish, emoji stay")
+        << QString::fromUtf8("<&\"'\n\tłąka 😀") << QString::fromUtf8("<&\"'\n\tłąka 😀") << false;
+    QTest::newRow("line ends as XML reads them") << "a\r\nb\rc"
+                                                 << "a\nb\nc" << false;
+    QTest::newRow("control characters") << QString::fromUtf8("a\x01"
+                                                             "b\x1f")
+                                        << QString::fromUtf8("a\uFFFDb\uFFFD") << true;
+    QTest::newRow("lone surrogate and U+FFFE")
+        << QString(QChar(0xD800)) + QChar(0xFFFE) << QString(2, QChar(0xFFFD)) << true;
 }
 
-void AnnotationTest::textLosesClosingBrackets() {
+void AnnotationTest::storableText() {
     QFETCH(QString, text);
-    QFETCH(QString, stored);
-    Annotation entry;
-    entry.setText(text);
-    QCOMPARE(entry.text(), stored);
+    QFETCH(bool, warned);
+    if (warned) {
+        QTest::ignoreMessage(QtWarningMsg, QRegularExpression("U\\+FFFD"));
+    }
+    QTEST(AnnotationFile::storable(text), "stored");
 }
 
 void AnnotationTest::unchangedTextChangesNothing() {
@@ -151,17 +163,26 @@ void AnnotationTest::matcherIgnoresCaseAndDiacritics() {
 
 void AnnotationTest::createdFileReadsEmpty() {
     const QString name = path(QStringLiteral("created.xml"));
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(AnnotationFile::create(file));
-    file.close();
+    QString error;
+    QVERIFY(AnnotationFile::create(name, AnnotationFile::Creation::Replace, error));
     const QByteArray content = TestFiles::read(name);
     QVERIFY(content.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
     QVERIFY(content.contains("xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\""));
     QVERIFY(content.contains("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\""));
+    QFile file(name);
     QList<Annotation*> entries;
     QVERIFY(readFile(file, entries));
     QCOMPARE(entries.size(), 0);
+
+    // Kept, or replaced whole (even when it was no note file).
+    const QByteArray other = "not xml";
+    QVERIFY(TestFiles::write(name, other));
+    QVERIFY(AnnotationFile::create(name, AnnotationFile::Creation::KeepExisting, error));
+    QCOMPARE(TestFiles::read(name), other);
+    QVERIFY(AnnotationFile::create(name, AnnotationFile::Creation::Replace, error));
+    QCOMPARE(TestFiles::read(name), content);
+    QCOMPARE(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("created.xml")});
 }
 
 void AnnotationTest::foreignFileReads() {
@@ -183,7 +204,7 @@ void AnnotationTest::foreignFileReads() {
     QList<Annotation*> entries;
     QVERIFY(readFile(file, entries));
     QCOMPARE(entries.size(), 3);
-    QCOMPARE(entries[0]->text(), QStringLiteral("plain and <cdata> text"));
+    QCOMPARE(entries[0]->text(), QStringLiteral("plain and <cdata> text]"));
     QCOMPARE(entries[0]->rawTime(), qint64(65000));
     QCOMPARE(entries[0]->timeText(), QStringLiteral("PT1M5S"));
     QVERIFY(entries[0]->protocol());
@@ -197,200 +218,242 @@ void AnnotationTest::foreignFileReads() {
     qDeleteAll(entries);
 }
 
-void AnnotationTest::malformedContentFails_data() {
+void AnnotationTest::refusedContentIsLeftAlone_data() {
     QTest::addColumn<QByteArray>("content");
-    QTest::newRow("empty file") << QByteArray();
-    QTest::newRow("unclosed root") << QByteArray("<ArrayOfAnnotation><Annotation Time=\"PT\">");
-    QTest::newRow("text") << QByteArray("not xml at all");
+    QTest::addColumn<QString>("reason");
+    QTest::newRow("empty file") << QByteArray() << "niepoprawny XML";
+    QTest::newRow("unclosed root") << QByteArray("<ArrayOfAnnotation><Annotation Time=\"PT\">")
+                                   << "niepoprawny XML w wierszu 1";
+    QTest::newRow("text") << QByteArray("not xml at all") << "niepoprawny XML";
+    QTest::newRow("another root") << QByteArray("<Notes>" +
+                                                TestFiles::annotationElement("PT3S", "old") +
+                                                "</Notes>")
+                                  << "element główny \"Notes\"";
+    // Would overflow the stack of a recursive parser.
+    QTest::newRow("40,000 levels")
+        << QByteArray("<ArrayOfAnnotation>") + QByteArray("<a>").repeated(40000) +
+               QByteArray("</a>").repeated(40000) + QByteArray("</ArrayOfAnnotation>")
+        << "zagnieżdżony";
 }
 
-void AnnotationTest::malformedContentFails() {
+// Neither read nor written: not a note file, or not one any program wrote.
+void AnnotationTest::refusedContentIsLeftAlone() {
     QFETCH(QByteArray, content);
-    const QString name = path(QStringLiteral("malformed.xml"));
+    QFETCH(QString, reason);
+    const QString name = path(QStringLiteral("refused.xml"));
     QVERIFY(TestFiles::write(name, content));
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".+"));
     QFile file(name);
     QList<Annotation*> entries;
-    QVERIFY(!readFile(file, entries));
+    QString error;
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QVERIFY(!AnnotationFile::read(file, entries, &error));
     QCOMPARE(entries.size(), 0);
-    // A write operation refuses it as well and leaves it as it is.
-    file.close();
-    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY2(error.startsWith(name) && error.contains(reason), qPrintable(error));
     Annotation entry;
+    entry.setTimeText(QStringLiteral("PT1S"));
+    entry.setRawTime(1000);
     QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(".+"));
-    QVERIFY(!AnnotationFile::append(file, entry));
+    QVERIFY(!AnnotationFile::append(name, entry, error));
+    QVERIFY2(error.contains(reason), qPrintable(error));
     QCOMPARE(TestFiles::read(name), content);
 }
 
 void AnnotationTest::deviceNotReadyFails_data() {
     QTest::addColumn<int>("mode");
-    QTest::addColumn<QString>("operation");
     QTest::addColumn<QString>("message");
-    const int closed = QIODevice::NotOpen;
-    QTest::newRow("read, closed") << closed << "read"
-                                  << "File is not opened!";
-    QTest::newRow("read, write-only") << int(QIODevice::WriteOnly) << "read"
-                                      << "File is not readable!";
-    QTest::newRow("create, read-only") << int(QIODevice::ReadOnly) << "create"
-                                       << "File is not writable!";
-    QTest::newRow("append, read-only") << int(QIODevice::ReadOnly) << "append"
-                                       << "File is not writable!";
-    QTest::newRow("edit, write-only") << int(QIODevice::WriteOnly) << "edit"
-                                      << "File is not readable!";
-    QTest::newRow("remove, closed") << closed << "remove"
-                                    << "File is not opened!";
+    QTest::newRow("closed") << int(QIODevice::NotOpen) << "File is not opened!";
+    QTest::newRow("write-only") << int(QIODevice::WriteOnly) << "File is not readable!";
 }
 
 void AnnotationTest::deviceNotReadyFails() {
     QFETCH(int, mode);
-    QFETCH(QString, operation);
     QFETCH(QString, message);
     const QString name = path(QStringLiteral("ready.xml"));
     const QByteArray content = TestFiles::annotationFile(TestFiles::annotationElement("PT", "a"));
     QVERIFY(TestFiles::write(name, content));
     QFile file(name);
     if (mode != QIODevice::NotOpen) {
-        // Opened for writing without emptying it.
-        const QIODevice::OpenMode openMode(mode);
-        QVERIFY(
-            file.open(openMode & QIODevice::WriteOnly ? openMode | QIODevice::Append : openMode));
+        QVERIFY(file.open(QIODevice::OpenMode(mode) | QIODevice::Append));
     }
     QTest::ignoreMessage(QtCriticalMsg, message.toUtf8().constData());
-    Annotation entry;
     QList<Annotation*> entries;
-    bool done = true;
-    if (operation == QLatin1String("read")) {
-        done = AnnotationFile::read(file, entries);
-    } else if (operation == QLatin1String("create")) {
-        done = AnnotationFile::create(file);
-    } else if (operation == QLatin1String("append")) {
-        done = AnnotationFile::append(file, entry);
-    } else if (operation == QLatin1String("edit")) {
-        done = AnnotationFile::editText(file, entry);
-    } else {
-        done = AnnotationFile::remove(file, entry);
-    }
-    QVERIFY(!done);
+    QVERIFY(!AnnotationFile::read(file, entries));
     QCOMPARE(TestFiles::read(name), content);
 }
 
 void AnnotationTest::textsSurviveWriteAndRead() {
     const QString name = path(QStringLiteral("texts.xml"));
-    QFile file(name);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    QVERIFY(AnnotationFile::create(file));
-    file.close();
+    QString error;
+    QVERIFY(AnnotationFile::create(name, AnnotationFile::Creation::Replace, error));
     const QStringList texts = {
         QStringLiteral("Zażółć gęślą jaźń ŁÓDŹ"), QStringLiteral("line one\nline two\n\nend"),
-        QStringLiteral("a < b && c > d"), QStringLiteral("\"quoted\" 'single'"),
-        QStringLiteral("ends ]]> here")};
+        QStringLiteral("a < b && c > d"),         QStringLiteral("\"quoted\" 'single'"),
+        QStringLiteral("art. 5 [ust. 2]"),        QStringLiteral("ends ]]> here ]]]]>> and ]]"),
+        QString::fromUtf8("\t😀 ﬁ \u200B")};
     for (int i = 0; i < texts.size(); ++i) {
         Annotation entry;
         entry.setText(texts[i]);
-        entry.setTimeText(TimeText::duration(qint64(i + 1) * 1000));
+        entry.setRawTime(qint64(i + 1) * 1000);
+        entry.setTimeText(TimeText::duration(entry.rawTime()));
         entry.setProtocol(i == 2);
-        QVERIFY(file.open(QIODevice::ReadWrite));
-        QVERIFY(AnnotationFile::append(file, entry));
-        file.close();
+        QVERIFY2(AnnotationFile::append(name, entry, error), qPrintable(error));
     }
+    QFile file(name);
     QList<Annotation*> entries;
     QVERIFY(readFile(file, entries));
     QCOMPARE(entries.size(), texts.size());
     for (int i = 0; i < texts.size(); ++i) {
-        QCOMPARE(entries[i]->text(), QString(texts[i]).remove(QLatin1Char(']')));
+        QCOMPARE(entries[i]->text(), texts[i]);
         QCOMPARE(entries[i]->rawTime(), qint64(i + 1) * 1000);
         QCOMPARE(entries[i]->protocol(), i == 2);
     }
     qDeleteAll(entries);
+    // Another second is one more note; the same second is refused.
+    Annotation twin;
+    twin.setRawTime(1000);
+    twin.setTimeText(QStringLiteral("PT1S"));
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("już istnieje"));
+    QVERIFY(!AnnotationFile::append(name, twin, error));
+    QCOMPARE(error, QStringLiteral("Adnotacja dla danego czas i wybranego pliku już istnieje."));
 }
 
-void AnnotationTest::editAndRemoveTouchOnlyTheFirstMatch() {
+// Two notes in one second (another program wrote them): the one meant is
+// the one with that text.
+void AnnotationTest::editAndRemoveAddressTimeAndText() {
     const QString name = path(QStringLiteral("twins.xml"));
-    QVERIFY(TestFiles::write(
-        name, TestFiles::annotationFile(TestFiles::annotationElement("PT5S", "first") +
-                                        TestFiles::annotationElement("PT5S", "second"))));
+    QVERIFY(TestFiles::write(name, TestFiles::annotationFile(
+                                       TestFiles::annotationElement("PT5S", "first") +
+                                       TestFiles::annotationElement("PT5S", "second") + "<Group>" +
+                                       TestFiles::annotationElement("PT6S", "deep") + "</Group>")));
+    Annotation second;
+    second.setTimeText(QStringLiteral("PT5S"));
+    second.setText(QStringLiteral("second"));
+    QString error;
+    QVERIFY(AnnotationFile::editText(name, second, QStringLiteral("edited"), error));
+    Annotation first;
+    first.setTimeText(QStringLiteral("PT5S"));
+    first.setText(QStringLiteral("first"));
+    QVERIFY(AnnotationFile::remove(name, first, error));
+    // A note listed from below the root goes too.
+    Annotation deep;
+    deep.setTimeText(QStringLiteral("PT6S"));
+    deep.setText(QStringLiteral("deep"));
+    QVERIFY(AnnotationFile::remove(name, deep, error));
     QFile file(name);
-    Annotation entry;
-    entry.setTimeText(QStringLiteral("PT5S"));
-    entry.setText(QStringLiteral("edited"));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(AnnotationFile::editText(file, entry));
-    file.close();
     QList<Annotation*> entries;
     QVERIFY(readFile(file, entries));
-    file.close();
-    QCOMPARE(entries.size(), 2);
-    QCOMPARE(entries[0]->text(), QStringLiteral("edited"));
-    QCOMPARE(entries[1]->text(), QStringLiteral("second"));
-    qDeleteAll(entries);
-    entries.clear();
-
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(AnnotationFile::remove(file, entry));
-    file.close();
-    QVERIFY(readFile(file, entries));
     QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries[0]->text(), QStringLiteral("second"));
+    QCOMPARE(entries[0]->text(), QStringLiteral("edited"));
     qDeleteAll(entries);
 }
 
-void AnnotationTest::unmatchedEditAndRemoveKeepContent_data() {
-    QTest::addColumn<QByteArray>("body");
-    QTest::addColumn<QString>("operation");
-    QTest::newRow("edit, no such time") << TestFiles::annotationElement("PT1S", "kept") << "edit";
-    QTest::newRow("remove, no such time")
-        << TestFiles::annotationElement("PT1S", "kept") << "remove";
-    QTest::newRow("edit, no Text element")
-        << QByteArray("<Annotation Time=\"PT9S\"><System>false</System></Annotation>") << "edit";
-    QTest::newRow("edit, empty Text element")
-        << QByteArray("<Annotation Time=\"PT9S\"><Text/></Annotation>") << "edit";
-    QTest::newRow("remove, match not below the root")
-        << QByteArray("<Group><Annotation Time=\"PT9S\"><Text>kept</Text></Annotation></Group>")
-        << "remove";
+void AnnotationTest::editReplacesAnyTextForm_data() {
+    QTest::addColumn<QByteArray>("element");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty Text element")
+        << QByteArray("<Annotation Time=\"PT9S\"><Text/></Annotation>") << "";
+    QTest::newRow("no Text element")
+        << QByteArray("<Annotation Time=\"PT9S\"><System>false</System></Annotation>") << "";
+    QTest::newRow("text and CDATA mixed")
+        << QByteArray("<Annotation Time=\"PT9S\"><Text>a <![CDATA[<b>]]> c</Text></Annotation>")
+        << "a <b> c";
 }
 
-void AnnotationTest::unmatchedEditAndRemoveKeepContent() {
-    QFETCH(QByteArray, body);
-    QFETCH(QString, operation);
-    const QString name = path(QStringLiteral("unmatched.xml"));
-    QVERIFY(TestFiles::write(name, TestFiles::annotationFile(body)));
-    QFile file(name);
-    QList<Annotation*> before;
-    QVERIFY(readFile(file, before));
-    file.close();
+void AnnotationTest::editReplacesAnyTextForm() {
+    QFETCH(QByteArray, element);
+    QFETCH(QString, text);
+    const QString name = path(QStringLiteral("forms.xml"));
+    QVERIFY(TestFiles::write(name, TestFiles::annotationFile(element)));
     Annotation entry;
     entry.setTimeText(QStringLiteral("PT9S"));
-    entry.setText(QStringLiteral("changed"));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(operation == QLatin1String("edit") ? AnnotationFile::editText(file, entry)
-                                               : AnnotationFile::remove(file, entry));
-    file.close();
-    QList<Annotation*> after;
-    QVERIFY(readFile(file, after));
-    QCOMPARE(after.size(), before.size());
-    for (int i = 0; i < after.size(); ++i) {
-        QCOMPARE(after[i]->text(), before[i]->text());
-        QCOMPARE(after[i]->timeText(), before[i]->timeText());
-    }
-    qDeleteAll(before);
-    qDeleteAll(after);
-}
-
-void AnnotationTest::appendToForeignRootKeepsEntries() {
-    const QString name = path(QStringLiteral("other-root.xml"));
-    QVERIFY(TestFiles::write(name,
-                             "<Notes>" + TestFiles::annotationElement("PT3S", "old") + "</Notes>"));
+    entry.setText(text);
+    QString error;
+    QVERIFY2(AnnotationFile::editText(name, entry, QStringLiteral("nowy ]]> tekst"), error),
+             qPrintable(error));
     QFile file(name);
-    Annotation entry;
-    entry.setTimeText(QStringLiteral("PT4S"));
-    entry.setText(QStringLiteral("new"));
-    QVERIFY(file.open(QIODevice::ReadWrite));
-    QVERIFY(AnnotationFile::append(file, entry));
-    file.close();
     QList<Annotation*> entries;
     QVERIFY(readFile(file, entries));
     QCOMPARE(entries.size(), 1);
-    QCOMPARE(entries[0]->text(), QStringLiteral("old"));
+    QCOMPARE(entries[0]->text(), QStringLiteral("nowy ]]> tekst"));
+    qDeleteAll(entries);
+}
+
+void AnnotationTest::missingNoteFailsAndKeepsContent_data() {
+    QTest::addColumn<QString>("operation");
+    QTest::addColumn<QString>("timeText");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("edit, no such time") << "edit"
+                                        << "PT2S"
+                                        << "kept";
+    QTest::newRow("remove, no such time") << "remove"
+                                          << "PT2S"
+                                          << "kept";
+    QTest::newRow("edit, text changed by another program") << "edit"
+                                                           << "PT1S"
+                                                           << "old";
+    QTest::newRow("remove, text changed by another program") << "remove"
+                                                             << "PT1S"
+                                                             << "old";
+}
+
+void AnnotationTest::missingNoteFailsAndKeepsContent() {
+    QFETCH(QString, operation);
+    QFETCH(QString, timeText);
+    QFETCH(QString, text);
+    const QString name = path(QStringLiteral("unmatched.xml"));
+    const QByteArray content =
+        TestFiles::annotationFile(TestFiles::annotationElement("PT1S", "kept"));
+    QVERIFY(TestFiles::write(name, content));
+    Annotation entry;
+    entry.setTimeText(timeText);
+    entry.setText(text);
+    QString error;
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("nie ma już w pliku"));
+    QVERIFY(operation == QLatin1String("edit")
+                ? !AnnotationFile::editText(name, entry, QStringLiteral("changed"), error)
+                : !AnnotationFile::remove(name, entry, error));
+    QVERIFY2(error.startsWith(name), qPrintable(error));
+    QCOMPARE(TestFiles::read(name), content);
+}
+
+void AnnotationTest::encodingIsKeptReadable_data() {
+    QTest::addColumn<QByteArray>("content");
+    const QString note = QString::fromUtf8("Sąd: świadek Żaneta");
+    const QByteArray body = "<ArrayOfAnnotation><Annotation Time=\"PT1S\"><Text>";
+    const QByteArray end = "</Text></Annotation></ArrayOfAnnotation>";
+    QTextCodec* latin2 = QTextCodec::codecForName("ISO-8859-2");
+    QTest::newRow("declared Latin-2") << "<?xml version=\"1.0\" encoding=\"ISO-8859-2\"?>" + body +
+                                             latin2->fromUnicode(note) + end;
+    const QString utf16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?>") +
+                          QString::fromUtf8(body) + note + QString::fromUtf8(end);
+    QByteArray bytes("\xff\xfe");
+    bytes.append(reinterpret_cast<const char*>(utf16.utf16()), utf16.size() * 2);
+    QTest::newRow("UTF-16 with a BOM") << bytes;
+    QTest::newRow("UTF-8, no declaration") << body + note.toUtf8() + end;
+}
+
+// Written back whole in UTF-8 with a declaration saying so; every letter as
+// it was.
+void AnnotationTest::encodingIsKeptReadable() {
+    QFETCH(QByteArray, content);
+    const QString name = path(QStringLiteral("encoded.xml"));
+    QVERIFY(TestFiles::write(name, content));
+    Annotation entry;
+    entry.setRawTime(2000);
+    entry.setTimeText(QStringLiteral("PT2S"));
+    entry.setText(QString::fromUtf8("Łódź"));
+    QString error;
+    QVERIFY2(AnnotationFile::append(name, entry, error), qPrintable(error));
+    const QByteArray written = TestFiles::read(name);
+    QVERIFY(written.startsWith("<?xml version=\"1.0\" encoding=\"utf-8\"?>"));
+    QCOMPARE(written.count("<?xml"), 1);
+    QFile file(name);
+    QList<Annotation*> entries;
+    QVERIFY(readFile(file, entries));
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[0]->text(), QString::fromUtf8("Sąd: świadek Żaneta"));
+    QCOMPARE(entries[1]->text(), QString::fromUtf8("Łódź"));
     qDeleteAll(entries);
 }
 

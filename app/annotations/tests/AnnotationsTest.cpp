@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationFile.h"
 #include "annotations/Annotations.h"
 #include "annotations/Filter.h"
 #include "tests/TestFiles.h"
@@ -121,7 +122,7 @@ private Q_SLOTS:
     void addCutsToSecondsAndRefusesTheSameSecond();
     void timeShiftMovesOldAndNewEntries();
     void entriesOfAllFilesInTimeOrder();
-    void duplicatesWithinAFileAreDropped();
+    void notesInOneSecondAreAllListed();
     void sameFileTwiceIsRefused_data();
     void sameFileTwiceIsRefused();
     void failuresAreSignalled_data();
@@ -140,6 +141,8 @@ private Q_SLOTS:
     void notesSurviveAddEditRemoveCloseAndReopen();
     void systemEntryLeavesItsFileAlone();
     void editOfSystemEntryChangesNothing();
+    void outsideChangesAreListed();
+    void openFilesAreNeverCreatedOver();
     void editFailuresAreReported_data();
     void editFailuresAreReported();
     void failedSavesKeepTheOldContent_data();
@@ -229,15 +232,30 @@ void AnnotationsTest::entriesOfAllFilesInTimeOrder() {
     QVERIFY(entryAt(*m_annotations, 2)->custom());
 }
 
-void AnnotationsTest::duplicatesWithinAFileAreDropped() {
+// Two notes of a file in one second (another program wrote them) are both
+// listed, and each edit or removal reaches the one chosen.
+void AnnotationsTest::notesInOneSecondAreAllListed() {
     const QByteArray twins = TestFiles::annotationFile(TestFiles::annotationElement("PT7S", "one") +
                                                        TestFiles::annotationElement("PT7S", "two"));
     m_annotations->openAnnotationFile(writeFile(QStringLiteral("a.xml"), twins), false);
-    m_annotations->openAnnotationFile(writeFile(QStringLiteral("b.xml"), twins), true);
-    // One per file: the same time in another file is no duplicate.
-    QCOMPARE(describe(*m_annotations).size(), 2);
-    QCOMPARE(entryAt(*m_annotations, 0)->text(), QStringLiteral("one"));
-    QCOMPARE(entryAt(*m_annotations, 1)->text(), QStringLiteral("one"));
+    const QString custom = writeFile(QStringLiteral("b.xml"), twins);
+    m_annotations->openAnnotationFile(custom, true);
+    QCOMPARE(describe(*m_annotations).size(), 4);
+    int two = -1;
+    for (int i = 0; i < m_annotations->list().count(); ++i) {
+        if (entryAt(*m_annotations, i)->custom() &&
+            entryAt(*m_annotations, i)->text() == QLatin1String("two")) {
+            two = i;
+        }
+    }
+    QVERIFY(two >= 0);
+    m_annotations->editAnnotation(two, QStringLiteral("dwa"));
+    QCOMPARE(TestFiles::read(custom).count("dwa"), 1);
+    QCOMPARE(TestFiles::read(custom).count("one"), 1);
+    m_annotations->removeAnnotation(two);
+    QCOMPARE(TestFiles::read(custom).count("dwa"), 0);
+    QCOMPARE(TestFiles::read(custom).count("one"), 1);
+    QCOMPARE(describe(*m_annotations).size(), 3);
 }
 
 void AnnotationsTest::sameFileTwiceIsRefused_data() {
@@ -258,7 +276,7 @@ void AnnotationsTest::sameFileTwiceIsRefused() {
     QTest::ignoreMessage(QtWarningMsg, warning.toUtf8().constData());
     m_annotations->openAnnotationFile(file, true);
     QCOMPARE(failed.count(), 1);
-    QCOMPARE(failed.at(0).at(0).toString(), QString());
+    QVERIFY(failed.at(0).at(0).toString().startsWith(file + QStringLiteral(": plik jest już")));
     QCOMPARE(describe(*m_annotations).size(), 1);
     QCOMPARE(m_annotations->filterNames().size(), 1);
 }
@@ -286,7 +304,7 @@ void AnnotationsTest::failuresAreSignalled_data() {
         << "empty.xml" << QByteArray("<Transcripts/>") << QString();
     QTest::newRow("create in a missing directory")
         << "create"
-        << "no/such/dir.xml" << QByteArray() << "Unable to open file: \".*\"";
+        << "no/such/dir.xml" << QByteArray() << "nie można utworzyć pliku w folderze .*no/such";
 }
 
 void AnnotationsTest::failuresAreSignalled() {
@@ -315,7 +333,10 @@ void AnnotationsTest::failuresAreSignalled() {
     }
     QSignalSpy& spy = operation == QLatin1String("create") ? create : load;
     QCOMPARE(spy.count(), 1);
-    QCOMPARE(spy.at(0).at(0).toString(), QString());
+    // Names the file and the cause.
+    const QString message = spy.at(0).at(0).toString();
+    QVERIFY2(message.contains(QFileInfo(file).fileName()) && message.contains(QLatin1String(": ")),
+             qPrintable(message));
     QCOMPARE(describe(*m_annotations), before);
     QCOMPARE(m_annotations->filterNames().size(), 1);
     QCOMPARE(m_annotations->customAnnotationFilesModel().size(), 1);
@@ -576,7 +597,7 @@ void AnnotationsTest::notesSurviveAddEditRemoveCloseAndReopen() {
     QCOMPARE(m_annotations->list().count(), 0);
     m_annotations->openAnnotationFile(file, true);
     QCOMPARE(describe(*m_annotations), expected);
-    QCOMPARE(entryAt(*m_annotations, 3)->text(), QStringLiteral("koniec > CDATA"));
+    QCOMPARE(entryAt(*m_annotations, 3)->text(), QStringLiteral("koniec ]]> CDATA"));
 }
 
 void AnnotationsTest::systemEntryLeavesItsFileAlone() {
@@ -614,15 +635,73 @@ void AnnotationsTest::editOfSystemEntryChangesNothing() {
     QCOMPARE(edited.count(), 0);
 }
 
+// Another program adds and removes notes of an open file: the list follows,
+// the rows of the notes that stay are the same entries, and an edit of the
+// window reaches the note it shows.
+void AnnotationsTest::outsideChangesAreListed() {
+    const QString file =
+        writeFile(QStringLiteral("shared.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT1S", "stays") +
+                                            TestFiles::annotationElement("PT2S", "goes")));
+    m_annotations->openAnnotationFile(file, true);
+    const Annotation* stays = entryAt(*m_annotations, 0);
+    Annotation added;
+    added.setRawTime(3000);
+    added.setTimeText(QStringLiteral("PT3S"));
+    added.setText(QStringLiteral("from elsewhere"));
+    Annotation gone;
+    gone.setTimeText(QStringLiteral("PT2S"));
+    gone.setText(QStringLiteral("goes"));
+    QString error;
+    QVERIFY(AnnotationFile::append(file, added, error));
+    QVERIFY(AnnotationFile::remove(file, gone, error));
+    QTRY_COMPARE(
+        describe(*m_annotations),
+        (QStringList{QStringLiteral("00:00:01 stays"), QStringLiteral("00:00:03 from elsewhere")}));
+    QCOMPARE(entryAt(*m_annotations, 0), stays);
+    m_annotations->editAnnotation(1, QStringLiteral("edited here"));
+    QFile read(file);
+    QList<Annotation*> entries;
+    QVERIFY(read.open(QIODevice::ReadOnly) && AnnotationFile::read(read, entries));
+    QCOMPARE(entries.size(), 2);
+    QCOMPARE(entries[1]->text(), QStringLiteral("edited here"));
+    qDeleteAll(entries);
+    // Its own writes change nothing in the list.
+    const ListSignals changed(m_annotations->annotationsModel());
+    QTest::qWait(100);
+    QCOMPARE(changed.count(), 0);
+}
+
+// "Create" on a file that is open (a companion, or the user's own) would
+// empty it under the list that shows it.
+void AnnotationsTest::openFilesAreNeverCreatedOver() {
+    const QByteArray content =
+        TestFiles::annotationFile(TestFiles::annotationElement("PT4S", "clerk"));
+    const QString clerk = writeFile(QStringLiteral("x-clerk.xml"), content);
+    const QString mine = writeFile(QStringLiteral("mine.xml"), content);
+    m_annotations->openAnnotationFile(clerk, false);
+    m_annotations->openAnnotationFile(mine, true);
+    QSignalSpy failed(m_annotations.data(), &Annotations::createAnnotationFileFailed);
+    for (const QString& path : {clerk, m_dir->path() + QStringLiteral("/./mine.xml")}) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("plik jest otwarty"));
+        m_annotations->createAnnotationFile(path);
+    }
+    QCOMPARE(failed.count(), 2);
+    QVERIFY(failed.at(0).at(0).toString().startsWith(clerk));
+    QCOMPARE(TestFiles::read(clerk), content);
+    QCOMPARE(TestFiles::read(mine), content);
+    QCOMPARE(m_annotations->customAnnotationFilesModel().size(), 1);
+}
+
 void AnnotationsTest::editFailuresAreReported_data() {
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("error");
     QTest::newRow("no file") << QString() << QByteArray() << "File is nullptr";
     QTest::newRow("not openable") << "missing-dir/notes.xml" << QByteArray()
-                                  << "Unable to open file";
+                                  << "notes.xml: nie można otworzyć pliku";
     QTest::newRow("not well-formed")
-        << "broken.xml" << QByteArray("<ArrayOfAnnotation>") << "xml_parser_annotation_edit failed";
+        << "broken.xml" << QByteArray("<ArrayOfAnnotation>") << "broken.xml: niepoprawny XML";
 }
 
 void AnnotationsTest::editFailuresAreReported() {
@@ -648,13 +727,17 @@ void AnnotationsTest::editFailuresAreReported() {
     if (!content.isEmpty()) {
         QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("."));
     }
-    QTest::ignoreMessage(QtCriticalMsg, error.toUtf8().constData());
+    if (content.isEmpty()) {
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(error));
+    }
     m_annotations->editAnnotation(0, QStringLiteral("new]"));
     QCOMPARE(failed.count(), 1);
     QCOMPARE(failed.at(0).at(0).toString(), file ? file->fileName() : QString());
-    QCOMPARE(failed.at(0).at(1).toString(), error);
+    QVERIFY2(failed.at(0).at(1).toString().contains(error),
+             qPrintable(failed.at(0).at(1).toString()));
     QCOMPARE(changed.count(), 0);
-    QCOMPARE(entry->text(), QStringLiteral("new"));
+    // The entry keeps what its file holds.
+    QCOMPARE(entry->text(), QStringLiteral("old"));
     m_annotations->annotationsModel()->clear();
 }
 
@@ -686,7 +769,9 @@ void AnnotationsTest::failedSavesKeepTheOldContent() {
         if (operation == QLatin1String("add")) {
             QSignalSpy failed(m_annotations.data(), &Annotations::addAnnotationFailed);
             m_annotations->addAnnotation(100000, QStringLiteral("nowa"), 0);
-            return failed.count() == 1 && failed.at(0).at(0).toString().isEmpty() &&
+            return failed.count() == 1 &&
+                           failed.at(0).at(0).toString().contains(
+                               QStringLiteral("full.xml: zapis nie powiódł się")) &&
                            m_annotations->list().count() == 60
                        ? 0
                        : 1;
@@ -694,14 +779,15 @@ void AnnotationsTest::failedSavesKeepTheOldContent() {
         if (operation == QLatin1String("edit")) {
             QSignalSpy failed(m_annotations.data(), &Annotations::saveFileFailed);
             m_annotations->editAnnotation(0, QStringLiteral("zmieniona"));
-            return failed.count() == 1 && failed.at(0).at(1).toString() ==
-                                              QLatin1String("xml_parser_annotation_edit failed")
+            return failed.count() == 1 && failed.at(0).at(1).toString().contains(
+                                              QStringLiteral("zapis nie powiódł się"))
                        ? 0
                        : 1;
         }
         if (operation == QLatin1String("remove")) {
+            QSignalSpy failed(m_annotations.data(), &Annotations::saveFileFailed);
             m_annotations->removeAnnotation(0);
-            return m_annotations->list().count() == 60 ? 0 : 1;
+            return failed.count() == 1 && m_annotations->list().count() == 60 ? 0 : 1;
         }
         QSignalSpy failed(m_annotations.data(), &Annotations::createAnnotationFileFailed);
         // Larger than the limit is what the old file is, not the new one:

@@ -22,6 +22,37 @@ private Q_SLOTS:
     void initTestCase() { QCOMPARE(m_engine.initialize(QByteArray()), 0); }
     void cleanupTestCase() { m_engine.shutdown(); }
 
+    // A paced device: on the file device the recording may end before a
+    // position is reported.
+    void stateAndSpeedFollowTheEngine() {
+        Player player;
+        auto* timer = player.findChild<QTimer*>(QStringLiteral("positionTimer"));
+        QVERIFY(timer != nullptr);
+        QCOMPARE(timer->interval(), 500);
+        player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
+        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
+
+        player.play();
+        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
+        // The timer follows the state through a queued connection.
+        QVERIFY(!timer->isActive());
+        QTRY_VERIFY_WITH_TIMEOUT(timer->isActive(), 5000);
+
+        QSignalSpy positions(&player, &Player::playbackPositionChanged);
+        QVERIFY(positions.wait(5000));
+
+        player.pause();
+        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
+        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
+
+        QSignalSpy speed(&player, &Player::playbackSpeedChanged);
+        player.setSpeed(Player::SPEED_DOUBLE);
+        QCOMPARE(speed.count(), 1);
+        QCOMPARE(player.playbackSpeed(), Player::SPEED_DOUBLE);
+        player.setSpeed(Player::SPEED_HALF);
+        QCOMPARE(player.playbackSpeed(), Player::SPEED_HALF);
+    }
+
     // Winding and the keyboard's short steps keep the state: a paused
     // recording stays paused exactly where it was sent (a transcriptionist
     // lines up a place before a note), a playing one plays on from there;

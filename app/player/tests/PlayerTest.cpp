@@ -208,35 +208,6 @@ private Q_SLOTS:
         QCOMPARE(Player::openFailureReason(code), reason);
     }
 
-    void stateAndSpeedFollowTheEngine() {
-        Player player;
-        auto* timer = player.findChild<QTimer*>();
-        QVERIFY(timer != nullptr);
-        QCOMPARE(timer->interval(), 500);
-        player.openFile(fixture("seek-theora-vorbis-30s.ogg"));
-        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
-
-        player.play();
-        QCOMPARE(player.playbackState(), Player::STATE_PLAYING);
-        // The timer follows the state through a queued connection.
-        QVERIFY(!timer->isActive());
-        QTRY_VERIFY_WITH_TIMEOUT(timer->isActive(), 5000);
-
-        QSignalSpy positions(&player, &Player::playbackPositionChanged);
-        QVERIFY(positions.wait(5000));
-
-        player.pause();
-        QCOMPARE(player.playbackState(), Player::STATE_PAUSED);
-        QTRY_VERIFY_WITH_TIMEOUT(!timer->isActive(), 5000);
-
-        QSignalSpy speed(&player, &Player::playbackSpeedChanged);
-        player.setSpeed(Player::SPEED_DOUBLE);
-        QCOMPARE(speed.count(), 1);
-        QCOMPARE(player.playbackSpeed(), Player::SPEED_DOUBLE);
-        player.setSpeed(Player::SPEED_HALF);
-        QCOMPARE(player.playbackSpeed(), Player::SPEED_HALF);
-    }
-
     void theEndOfTheFileArrivesFromTheEngineThread() {
         // Outlive the Player: its destruction announces closed as well.
         QThread* emitter = nullptr;
@@ -252,7 +223,7 @@ private Q_SLOTS:
         QSignalSpy clears(&player, &Player::frameClear);
         player.openFile(fixture("speex-mono.ogg"));
         player.play();
-        auto* timer = player.findChild<QTimer*>();
+        auto* timer = player.findChild<QTimer*>(QStringLiteral("positionTimer"));
         QTRY_VERIFY_WITH_TIMEOUT(timer->isActive(), 5000);
 
         // Unpaced sound: the file ends at once; the engine rewinds, announces

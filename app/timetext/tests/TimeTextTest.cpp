@@ -39,20 +39,24 @@ private Q_SLOTS:
         QTest::addColumn<QString>("text");
         QTest::addColumn<qint64>("ms");
         QTest::addColumn<bool>("warns");
-        QTest::newRow("hours and minutes") << "PT1H30M" << qint64(5400000) << false;
-        QTest::newRow("seconds only") << "PT90S" << qint64(90000) << false;
-        QTest::newRow("fraction") << "PT0.5S" << qint64(500) << false;
-        QTest::newRow("fraction just below in binary") << "PT1.005S" << qint64(1005) << false;
-        QTest::newRow("all three") << "PT1H2M3S" << qint64(3723000) << false;
-        QTest::newRow("zero") << "PT" << qint64(0) << false;
-        QTest::newRow("comma is no decimal point") << "PT1,5S" << qint64(0) << false;
-        QTest::newRow("day part") << "P1DT2H" << qint64(0) << true;
-        QTest::newRow("empty") << "" << qint64(0) << true;
-        QTest::newRow("lower case") << "pt5S" << qint64(0) << true;
-        QTest::newRow("negative part") << "PT-5S" << qint64(0) << false;
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("hours and minutes") << "PT1H30M" << qint64(5400000) << false << true;
+        QTest::newRow("seconds only") << "PT90S" << qint64(90000) << false << true;
+        QTest::newRow("fraction") << "PT0.5S" << qint64(500) << false << true;
+        QTest::newRow("fraction just below in binary")
+            << "PT1.005S" << qint64(1005) << false << true;
+        QTest::newRow("all three") << "PT1H2M3S" << qint64(3723000) << false << true;
+        QTest::newRow("zero") << "PT" << qint64(0) << false << true;
+        QTest::newRow("comma is no decimal point") << "PT1,5S" << qint64(0) << false << false;
+        QTest::newRow("day part") << "P1DT2H" << qint64(0) << true << false;
+        QTest::newRow("empty") << "" << qint64(0) << true << false;
+        QTest::newRow("lower case") << "pt5S" << qint64(0) << true << false;
+        QTest::newRow("negative part") << "PT-5S" << qint64(0) << false << false;
+        QTest::newRow("letters") << "PTabc" << qint64(0) << false << false;
         // Beyond any recording: counted as absent, not overflowed.
-        QTest::newRow("hours too large") << "PT9223372036854775807H1S" << qint64(1000) << false;
-        QTest::newRow("seconds too large") << "PT1e300S" << qint64(0) << false;
+        QTest::newRow("hours too large")
+            << "PT9223372036854775807H1S" << qint64(1000) << false << false;
+        QTest::newRow("seconds too large") << "PT1e300S" << qint64(0) << false << false;
     }
     void durationMs() {
         QFETCH(QString, text);
@@ -62,6 +66,7 @@ private Q_SLOTS:
                                  "timespan_to_ms parser error: strings doesn't start with 'PT'");
         }
         QTEST(TimeText::durationMs(text), "ms");
+        QTEST(TimeText::isReadableDuration(text), "readable");
     }
 
     void duration_data() {

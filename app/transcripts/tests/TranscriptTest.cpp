@@ -312,6 +312,11 @@ void TranscriptTest::unreadableContent_data() {
     QTest::newRow("not well-formed") << QByteArray("<Transcript><Phrase></Transcript>") << false;
     QTest::newRow("empty") << QByteArray() << false;
     QTest::newRow("no known elements") << QByteArray("<Other><Item/></Other>") << true;
+    // Would overflow the stack of the recursive parser.
+    QTest::newRow("40,000 levels")
+        << QByteArray("<ArrayOfAnnotation>") + QByteArray("<Transcript>").repeated(40000) +
+               QByteArray("</Transcript>").repeated(40000) + QByteArray("</ArrayOfAnnotation>")
+        << false;
 }
 
 void TranscriptTest::unreadableContent() {

@@ -10,10 +10,16 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <chrono>
+#include <csignal>
 #include <fstream>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "CliRunner.h"
 #include "MediaFiles.h"
@@ -224,7 +230,7 @@ TEST(Notes, AddEditRemoveRoundTrip) {
         }
     }
     EXPECT_EQ(found, (QStringList{QString::fromUtf8("0 Zażółć gęślą jaźń"), "10000 nowa <b>",
-                                  "30000 dwie linie", "40000 \"x\" 'y' koniec > tu"}));
+                                  "30000 dwie linie", "40000 \"x\" 'y' koniec ]]> tu"}));
     // The line break is kept in the file and shown as a space only in listings.
     EXPECT_NE(readFile(file).find("dwie\nlinie"), std::string::npos);
 }
@@ -287,10 +293,10 @@ INSTANTIATE_TEST_SUITE_P(
                    "format."},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--open", "DIR/none.xml"},
                    2,
-                   "File: \".*/none.xml\" does not exist\n.*cannot load annotation file"},
+                   "File: \".*/none.xml\" does not exist\n.*/none.xml: plik nie istnieje"},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--open", "DIR/broken.xml"},
                    2,
-                   "cannot load annotation file '.*/broken.xml'"},
+                   "/broken.xml: niepoprawny XML w wierszu 1"},
         NotesError{
             {"notes", "DIR/sala_MIXED.ogg", "--open", "DIR/mine.xml", "--open", "DIR/mine.xml"},
             2,
@@ -300,7 +306,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "File already opend as system file!"},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--transcript", "DIR/broken.xml"},
                    2,
-                   "cannot load transcript '.*/broken.xml'"},
+                   "/broken.xml: to nie jest czytelny plik transkrypcji"},
         NotesError{{"notes", "DIR/sala_MIXED.ogg", "--pdf", "DIR/no/such/dir/out.pdf"},
                    2,
                    "cannot write '.*out.pdf'"},
@@ -311,10 +317,13 @@ INSTANTIATE_TEST_SUITE_P(
                    "Adnotacja dla danego czas i wybranego pliku już istnieje."},
         NotesError{{"notes", "add", "DIR/no/such/new.xml", "--at", "1", "--text", "x"},
                    2,
-                   "cannot create '.*/new.xml'"},
+                   "new.xml: nie można utworzyć pliku w folderze .*/no/such"},
         NotesError{{"notes", "add", "DIR/broken.xml", "--at", "1", "--text", "x"},
                    2,
-                   "cannot load annotation file"},
+                   "broken.xml: niepoprawny XML"},
+        NotesError{{"notes", "add", "DIR/sala_MIXED.ogg", "--at", "1", "--text", "x"},
+                   2,
+                   "sala_MIXED.ogg: niepoprawny XML"},
         NotesError{{"notes", "edit", "DIR/mine.xml", "--at", "21000", "--text", "x"},
                    2,
                    "no note at 00:00:21 in '.*mine.xml'"},
@@ -346,4 +355,194 @@ TEST(Notes, WriteOnAFullDiskKeepsTheFile) {
         EXPECT_EQ(readFile(file), before) << change[0];
     }
     EXPECT_EQ(directoryEntries(dir), std::vector<std::string>{"full.xml"});
+}
+
+namespace {
+
+int countNotes(const std::string& content) {
+    int count = 0;
+    for (size_t at = 0; (at = content.find("<Annotation ", at)) != std::string::npos; ++at) {
+        ++count;
+    }
+    return count;
+}
+
+// A complete note file: declaration, root, and its end.
+bool wellFormed(const std::string& content) {
+    return content.rfind("<?xml", 0) == 0 && content.size() > 22 &&
+           content.compare(content.size() - 21, 21, "</ArrayOfAnnotation>\n") == 0;
+}
+
+// Runs veradin-cli as an ordinary user (nobody) when the tests run as root,
+// for whom no permission stops a write.
+std::vector<std::string> asUser(std::vector<std::string> arguments) {
+    if (geteuid() != 0) {
+        arguments.insert(arguments.begin(), cliPath());
+        return arguments;
+    }
+    arguments.insert(arguments.begin(),
+                     {"--reuid=65534", "--regid=65534", "--clear-groups", cliPath()});
+    return arguments;
+}
+
+const std::string kAsUserProgram = "/usr/bin/setpriv";
+
+CommandResult runAsUser(const std::vector<std::string>& arguments) {
+    return geteuid() == 0 ? runProgram(kAsUserProgram, asUser(arguments)) : runCli(arguments);
+}
+
+} // namespace
+
+// Two programs adding notes to one file at the same moment, round after
+// round: every note reported saved is in the file.
+TEST(Notes, ConcurrentWritersLoseNothing) {
+    const std::string dir = freshDirectory();
+    const std::string file = dir + "/shared.xml";
+    std::string body;
+    for (int i = 0; i < 20; ++i) {
+        body += note("PT" + std::to_string(100000 + i) + "S", "wcześniejsza " + std::to_string(i));
+    }
+    writeText(file, annotationFile(body));
+    constexpr int kRounds = 200;
+    for (int round = 0; round < kRounds; ++round) {
+        const pid_t first = startCli(
+            {"notes", "add", file, "--at", std::to_string(round * 2000), "--text", "pierwszy"});
+        const pid_t second = startCli(
+            {"notes", "add", file, "--at", std::to_string(round * 2000 + 1000), "--text", "drugi"});
+        ASSERT_EQ(finish(first), 0) << "round " << round;
+        ASSERT_EQ(finish(second), 0) << "round " << round;
+    }
+    const std::string content = readFile(file);
+    EXPECT_EQ(countNotes(content), 20 + 2 * kRounds);
+    EXPECT_EQ(directoryEntries(dir), std::vector<std::string>{"shared.xml"});
+}
+
+// kill -9 at every moment of a save: the file holds its old or its new
+// content, never a part of either.
+TEST(Notes, KilledSavesLeaveOldOrNewContent) {
+    const std::string dir = freshDirectory();
+    const std::string file = dir + "/killed.xml";
+    std::string body;
+    for (int i = 0; i < 3000; ++i) {
+        body += note("PT" + std::to_string(100000 + i) + "S", "notatka " + std::to_string(i));
+    }
+    writeText(file, annotationFile(body));
+    const auto started = std::chrono::steady_clock::now();
+    ASSERT_EQ(runCli({"notes", "add", file, "--at", "0", "--text", "pomiar"}).status, 0);
+    const auto takes = std::chrono::duration_cast<std::chrono::microseconds>(
+        std::chrono::steady_clock::now() - started);
+    int notes = 3001;
+    int completed = 0;
+    constexpr int kRounds = 60;
+    for (int round = 1; round <= kRounds; ++round) {
+        const pid_t child = startCli({"notes", "add", file, "--at", std::to_string(round * 1000),
+                                      "--text", "runda " + std::to_string(round)});
+        // Spread over the whole run, from start-up to the rename.
+        std::this_thread::sleep_for(takes * round / kRounds);
+        kill(child, SIGKILL);
+        const int status = finish(child);
+        const std::string content = readFile(file);
+        ASSERT_TRUE(wellFormed(content)) << "round " << round;
+        const int now = countNotes(content);
+        ASSERT_TRUE(now == notes || now == notes + 1) << "round " << round << ": " << now;
+        completed += now - notes;
+        notes = now;
+        EXPECT_TRUE(status == 128 + SIGKILL || status == 0) << status;
+    }
+    // Both ends were reached: some saves died, some finished.
+    EXPECT_LT(completed, kRounds);
+    // The next writer is not held up by a writer that died holding the lock.
+    EXPECT_EQ(runCli({"notes", "add", file, "--at", "999000", "--text", "po"}).status, 0);
+}
+
+// What may not be written is refused with the name of the file or folder,
+// and the file stays as it was.
+TEST(Notes, UnwritableFileOrFolderIsRefused) {
+    const std::string dir = freshDirectory();
+    chmod(dir.c_str(), 0777);
+    const std::string readOnlyFile = dir + "/readonly.xml";
+    const std::string folder = dir + "/locked";
+    const std::string inLockedFolder = folder + "/notes.xml";
+    const std::string content = annotationFile(note("PT1S", "stara"));
+    writeText(readOnlyFile, content);
+    chmod(readOnlyFile.c_str(), 0444);
+    mkdir(folder.c_str(), 0777);
+    writeText(inLockedFolder, content);
+    chmod(inLockedFolder.c_str(), 0666);
+    chmod(folder.c_str(), 0555);
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string reason;
+    };
+    for (const Case& c : {Case{{"notes", "add", readOnlyFile, "--at", "5000", "--text", "x"},
+                               "readonly.xml: plik jest tylko do odczytu"},
+                          Case{{"notes", "edit", readOnlyFile, "--at", "1000", "--text", "x"},
+                               "readonly.xml: plik jest tylko do odczytu"},
+                          Case{{"notes", "add", inLockedFolder, "--at", "5000", "--text", "x"},
+                               "notes.xml: nie można zapisać w folderze " + folder},
+                          Case{{"notes", "remove", inLockedFolder, "--at", "1000"},
+                               "notes.xml: nie można zapisać w folderze " + folder},
+                          Case{{"notes", "add", folder + "/new.xml", "--at", "5000", "--text", "x"},
+                               "new.xml: nie można utworzyć pliku w folderze " + folder}}) {
+        const CommandResult result = runAsUser(c.arguments);
+        EXPECT_NE(result.status, 0) << c.arguments[1];
+        EXPECT_NE(result.err.find(c.reason), std::string::npos) << result.err;
+    }
+    EXPECT_EQ(readFile(readOnlyFile), content);
+    EXPECT_EQ(readFile(inLockedFolder), content);
+    EXPECT_EQ(directoryEntries(folder), std::vector<std::string>{"notes.xml"});
+    chmod(folder.c_str(), 0755);
+}
+
+// A file created on a full disk appears whole or not at all.
+TEST(Notes, CreatingOnAFullDiskLeavesNoFile) {
+    const std::string dir = freshDirectory();
+    const std::string file = dir + "/new.xml";
+    const CommandResult result =
+        runProgram("/bin/sh", {"-c", "ulimit -f 0; trap '' XFSZ; exec \"$0\" \"$@\"", cliPath(),
+                               "notes", "add", file, "--at", "1000", "--text", "x"});
+    EXPECT_EQ(result.status, 2) << result.err;
+    EXPECT_NE(result.err.find("new.xml: zapis nie powiódł się"), std::string::npos) << result.err;
+    EXPECT_EQ(directoryEntries(dir), std::vector<std::string>{});
+    // Later adds create it.
+    EXPECT_EQ(runCli({"notes", "add", file, "--at", "1000", "--text", "x"}).status, 0);
+}
+
+// Notes another program put in one second: both listed, the one meant is
+// chosen by its text.
+TEST(Notes, NotesInOneSecondAreChosenByText) {
+    const std::string dir = freshDirectory();
+    const std::string file = dir + "/twins.xml";
+    writeText(file, annotationFile(note("PT7S", "jeden") + note("PT7S", "dwa")));
+    const CommandResult ambiguous = runCli({"notes", "remove", file, "--at", "7000"});
+    EXPECT_EQ(ambiguous.status, 2);
+    EXPECT_NE(ambiguous.err.find("--was TEXT"), std::string::npos) << ambiguous.err;
+    EXPECT_EQ(
+        runCli({"notes", "edit", file, "--at", "7000", "--was", "dwa", "--text", "trzy"}).status,
+        0);
+    EXPECT_EQ(runCli({"notes", "remove", file, "--at", "7000", "--was", "jeden"}).status, 0);
+    const Hearing h(dir);
+    const CommandResult listed = runCli({"notes", h.recording, "--open", file, "--find", "trzy"});
+    EXPECT_NE(listed.out.find("trzy"), std::string::npos) << listed.err;
+    const std::string content = readFile(file);
+    EXPECT_EQ(countNotes(content), 1);
+    EXPECT_EQ(content.find("jeden"), std::string::npos);
+}
+
+// The PDF writer reports nothing on a full disk: the file cut short is found
+// by reading it back, and no PDF appears.
+TEST(Notes, PdfOnAFullDiskFailsAndLeavesNothing) {
+    const std::string dir = freshDirectory();
+    const Hearing h(dir);
+    const std::string pdf = dir + "/out.pdf";
+    const CommandResult result =
+        runProgram("/bin/sh", {"-c", "ulimit -f 4; trap '' XFSZ; exec \"$0\" \"$@\"", cliPath(),
+                               "notes", h.recording, "--pdf", pdf});
+    EXPECT_EQ(result.status, 1) << result.err;
+    EXPECT_NE(result.err.find("printing to '" + pdf + "' failed: plik PDF jest niepełny"),
+              std::string::npos)
+        << result.err;
+    for (const std::string& entry : directoryEntries(dir)) {
+        EXPECT_EQ(entry.find(".pdf"), std::string::npos) << entry;
+    }
 }
