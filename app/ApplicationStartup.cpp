@@ -22,6 +22,7 @@
 #include "MessageHandler.h"
 #include "RecentRecordings.h"
 #include "ShortcutKeys.h"
+#include "StackingOrder.h"
 #include "StartupConfig.h"
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationSearch.h"
@@ -87,6 +88,10 @@ void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
     qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
     qmlRegisterType<ShortcutKeys>("Veradin", 1, 0, "ShortcutKeys");
+    // The annotation rows keep their Tab order by index.
+    qmlRegisterSingletonType<StackingOrder>(
+        "Veradin", 1, 0, "StackingOrder",
+        [](QQmlEngine*, QJSEngine*) -> QObject* { return new StackingOrder; });
     // The picture under the software scene graph.
     qmlRegisterType<VideoPicture>("Veradin", 1, 0, "VideoPicture");
     // The filter dialog reads a Filter's details through this pointer type.

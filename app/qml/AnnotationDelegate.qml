@@ -21,20 +21,29 @@ Item {
             ListView.view.positionViewAtIndex(entryIndex, ListView.Contain)
     }
     // Tab walks the list's items in the order they were made; a row made
-    // for an entry inserted or moved above others takes its place by index.
+    // for an entry inserted or moved above others takes its place by index,
+    // before the next row or else after the previous one (whichever of the
+    // rows learns its new index first).
     function takeItsPlace() {
         if (!parent)
             return
         var next = null
+        var previous = null
         var siblings = parent.children
         for (var i = 0; i < siblings.length; ++i) {
             var other = siblings[i]
-            if (other !== root && other.entryIndex > root.entryIndex
-                    && (next === null || other.entryIndex < next.entryIndex))
+            if (other === root || other.entryIndex === undefined)
+                continue
+            if (other.entryIndex > root.entryIndex && (next === null || other.entryIndex < next.entryIndex))
                 next = other
+            else if (other.entryIndex < root.entryIndex
+                     && (previous === null || other.entryIndex > previous.entryIndex))
+                previous = other
         }
         if (next !== null)
-            root.stackBefore(next)
+            Veradin.StackingOrder.placeBefore(root, next)
+        else if (previous !== null)
+            Veradin.StackingOrder.placeAfter(root, previous)
     }
     onParentChanged: takeItsPlace()
     onEntryIndexChanged: takeItsPlace()

@@ -159,6 +159,7 @@ ModalDialog {
                 objectName: "pauseWhileTypingBox"
                 Layout.columnSpan: 2
                 text: "Pauza podczas pisania adnotacji"
+                Accessible.name: text
                 Accessible.description: "Otwarcie okna adnotacji wstrzymuje nagranie, zamknięcie wznawia je"
                 checked: root.pauseWhileTyping
                 onToggled: root.pauseWhileTyping = checked

@@ -15,9 +15,12 @@ WindowTestCase {
     // The settings' key button of an action, scrolled into the list's view.
     function keyButton(id) {
         var index = named("shortcutKeys").actions.map(function (action) { return action.id }).indexOf(id)
-        named("shortcutList").positionViewAtIndex(index, ListView.Contain)
-        waitForRendering(named("shortcutList"))
-        return named("key_" + id)
+        var list = named("shortcutList")
+        list.positionViewAtIndex(index, ListView.Contain)
+        waitForRendering(list)
+        var button = findChild(list, "key_" + id)
+        verify(button !== null, "the shortcut list has no key_" + id)
+        return button
     }
 
     function test_replayLoopGoToAndEntries() {

@@ -41,6 +41,10 @@ WindowTestCase {
         var settings = named("settingsDialog")
         ;[10, 14, 20, 22].forEach(function (font) {
             settings.fontSize = font
+            // The minimum width follows the transport bar once it has taken
+            // in the new font; without a window manager nothing widens the
+            // window to a minimum that grows later.
+            waitForRendering(window.contentItem)
             window.width = window.minimumWidth
             window.height = window.minimumHeight
             tryCompare(window, "width", window.minimumWidth)

@@ -160,9 +160,13 @@ WindowTestCase {
     function test_ctrlNOpensTheAddDialogForTheChosenFile() {
         createWindow()
         play("speex-courtroom-13ch.ogg")
+        // Without a note file, Ctrl+N offers to create or open one.
+        var offer = named("noNotesFileDialog")
         typeKey(Qt.Key_N, Qt.ControlModifier)
-        wait(100)
+        tryCompare(offer, "opened", true)
         verify(!named("addDialog").visible)
+        typeKey(Qt.Key_Escape)
+        tryCompare(offer, "visible", false)
         player.createAnnotationFile(fileUrl(support.tempPath("nowe.xml")))
         tryCompare(named("customFileBox"), "count", 1)
         typeKey(Qt.Key_N, Qt.ControlModifier)
