@@ -1,5 +1,6 @@
 #include "player/Player.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +24,15 @@ constexpr int kLoopCheckIntervalMs = 40;
 
 const char* codeString(int result) {
     return vdn_get_code_string(result);
+}
+
+// `path` with "." and `suffix` when its file name has no extension, so that
+// the file is found again under its kind's filter.
+QString withSuffix(const QString& path, const QString& suffix) {
+    if (!QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path.endsWith(QLatin1Char('.')) ? path + suffix : path + QLatin1Char('.') + suffix;
 }
 
 } // namespace
@@ -223,7 +233,16 @@ void Player::editAnnotation(int index, const QString& text) {
 }
 
 void Player::createAnnotationFile(const QUrl& url) {
-    m_annotations.createAnnotationFile(localPath(url));
+    const QString chosen = localPath(url);
+    const QString path = withSuffix(chosen, QStringLiteral("xml"));
+    if (path != chosen && QFileInfo::exists(path)) {
+        // Whoever chose the name was asked about it without the extension:
+        // the file that has it is not emptied.
+        Q_EMIT m_annotations.createAnnotationFileFailed(
+            QStringLiteral("plik %1 już istnieje").arg(path));
+        return;
+    }
+    m_annotations.createAnnotationFile(path);
 }
 
 void Player::openAnnotationFile(const QUrl& url) {
@@ -421,7 +440,10 @@ void Player::setMasterVolume(float volume) {
 }
 
 void Player::printAnnotations(const QUrl& url) {
-    m_annotationPrinter.print(localPath(url), m_annotations.list().entries());
+    const AnnotationPrinter::Heading heading{m_recordingName, QDateTime::currentDateTime(),
+                                             m_annotations.timeShift()};
+    m_annotationPrinter.print(withSuffix(localPath(url), QStringLiteral("pdf")),
+                              m_annotations.list().entries(), heading);
 }
 
 void Player::setSpeed(int speed) {

@@ -56,7 +56,10 @@ Item {
         id: newAnnotationFileDialog
         objectName: "createAnnotationsDialog"
         title: "Stwórz nowy plik adnotacji"
-        nameFilters: ["Pliki adnotacji (*.xml)"]
+        nameFilters: ["Pliki adnotacji (*.xml)", "Wszystkie pliki (*)"]
+        // A name typed without an extension gets it before the dialog asks
+        // whether to replace an existing file.
+        defaultSuffix: "xml"
         selectExisting: false
         onAccepted: root.player.createAnnotationFile(fileUrl)
     }
@@ -65,23 +68,26 @@ Item {
         id: annotationFileDialog
         objectName: "openAnnotationsDialog"
         title: "Proszę wybrać plik adnotacji"
-        nameFilters: ["Pliki adnotacji (*.xml)"]
+        nameFilters: ["Pliki adnotacji (*.xml)", "Wszystkie pliki (*)"]
         selectExisting: true
         onAccepted: root.player.openAnnotationFile(fileUrl)
     }
 
     FileDialog {
         id: transcriptDialog
+        objectName: "transcriptDialog"
         title: "Proszę wybrać plik transkrypcji"
-        nameFilters: ["Pliki transkrypcji (*.xml)"]
+        nameFilters: ["Pliki transkrypcji (*.xml)", "Wszystkie pliki (*)"]
         selectExisting: true
         onAccepted: root.player.openTranscriptFile(fileUrl)
     }
 
     FileDialog {
         id: pdfDialog
+        objectName: "pdfDialog"
         title: "Proszę wybrać plik PDF do zapisu adnotacji"
         nameFilters: ["PDF (*.pdf)"]
+        defaultSuffix: "pdf"
         selectExisting: false
         onAccepted: root.player.printAnnotations(fileUrl)
     }

@@ -85,7 +85,11 @@ ApplicationWindow {
         phraseMaxLength: phraseMaxLengthVar
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
-        onRecordingOpened: recentRecordings.add(fileName)
+        onRecordingOpened: {
+            recentRecordings.add(fileName)
+            // A draft of a note belongs to the hearing it was typed for.
+            addDialog.clearDraft()
+        }
     }
 
     Veradin.RecentRecordings {
@@ -237,7 +241,11 @@ ApplicationWindow {
         }
         onAccepted: {
             panel.showNextNewEntry()
+            var rows = player.annotations.annotationsModel.count
             player.addAnnotation(timestamp, text, fileIndex)
+            // The list grows only by an added note.
+            if (player.annotations.annotationsModel.count > rows)
+                clearDraft()
         }
         onClosed: mainWindow.noteDialogClosed()
     }

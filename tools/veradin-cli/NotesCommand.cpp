@@ -1,5 +1,6 @@
 #include "NotesCommand.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -34,8 +35,10 @@ constexpr const char* kListUsage =
     "time, kind (annotation, protocol, transcript), file and text, tab-separated.\n"
     "  --open FILE.xml       an annotation file of the user's (repeatable)\n"
     "  --transcript FILE.xml a transcript file (repeatable)\n"
-    "  --shift S             move every entry S seconds later (0 to 10000, as the\n"
-    "                        player's settings dialog allows)\n"
+    "  --shift S             move the entries of the -clerk.xml and -judge.xml\n"
+    "                        notes and of the transcripts S seconds later (0 to\n"
+    "                        10000, as the player's settings dialog allows); the\n"
+    "                        --open files hold the recording's own times\n"
     "  --phrase-max S        cut transcript statements longer than S seconds\n"
     "  --find TEXT           only entries whose text holds TEXT, ignoring case and\n"
     "                        Polish diacritics (\"sad\" finds \"Sąd\")\n"
@@ -75,11 +78,11 @@ bool refused(NotesSession& session, const QString& what) {
     return true;
 }
 
-bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries) {
+bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries,
+              const AnnotationPrinter::Heading& heading) {
     const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
-    AnnotationPrinter().print(temporary, entries);
-    // The printer reports nothing; an empty file is a failed print.
-    if (QFileInfo(temporary).size() == 0) {
+    if (!AnnotationPrinter().print(temporary, entries, heading) ||
+        QFileInfo(temporary).size() == 0) {
         session.complain(QStringLiteral("printing to '%1' failed").arg(temporary));
         return false;
     }
@@ -156,7 +159,9 @@ int listNotes(int argc, char** argv) {
         }
         entries = found;
     }
-    if (output && !printPdf(session, *output, entries)) {
+    const AnnotationPrinter::Heading heading{QFileInfo(recording).fileName(),
+                                             QDateTime::currentDateTime(), shift};
+    if (output && !printPdf(session, *output, entries, heading)) {
         return 1;
     }
     QList<Filter*> filters;
