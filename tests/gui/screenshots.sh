@@ -211,7 +211,7 @@ cat >"${WORK}/dluga/rozprawa-clerk.xml" <<NOTES
 NOTES
 sized 10 1000 700 "${WORK}/dluga/rozprawa.ogg"
 shot 27-long-note
-click 898 108                                # the long note's expand button
+click 933 175                                # the long note's expand button
 shot 28-long-note-expanded
 kill "${pid}"; wait "${pid}" 2>/dev/null || true
 

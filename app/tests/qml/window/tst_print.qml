@@ -10,7 +10,7 @@ WindowTestCase {
 
     function test_printsWhatTheListShows() {
         createWindow()
-        play("speex-courtroom-13ch.ogg")
+        play("speex-courtroom-13ch-10min.ogg")
         var entries = [
             { time: "PT1H2M3.456S", text: "a < b & c > d", protocol: true },
             { time: "PT100H", text: "sto godzin", protocol: false }
@@ -55,7 +55,7 @@ WindowTestCase {
         verify(support.exists(support.tempPath("druga.pdf")))
 
         var info = support.run("pdfinfo", [pdf])
-        verify(/Title:\s+Adnotacje — speex-courtroom-13ch\.ogg/.test(info), info)
+        verify(/Title:\s+Adnotacje — speex-courtroom-13ch-10min\.ogg/.test(info), info)
         var pages = Number(/Pages:\s+(\d+)/.exec(info)[1])
         verify(pages >= 2, info)
         var text = []
@@ -65,7 +65,7 @@ WindowTestCase {
         }
         var first = text[0]
         var all = text.join("\n")
-        verify(/Adnotacje — speex-courtroom-13ch\.ogg/.test(first), first)
+        verify(/Adnotacje — speex-courtroom-13ch-10min\.ogg/.test(first), first)
         verify(/Wydrukowano: \d\d\.\d\d\.\d{4} \d\d:\d\d/.test(first), first)
         verify(first.indexOf("Przesunięcie adnotacji względem czasu: 2 s") >= 0, first)
         verify(/Czas\s+Adnotacja\s+Prot\./.test(first), first)
