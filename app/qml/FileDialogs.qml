@@ -57,8 +57,9 @@ Item {
         objectName: "createAnnotationsDialog"
         title: "Stwórz nowy plik adnotacji"
         nameFilters: ["Pliki adnotacji (*.xml)", "Wszystkie pliki (*)"]
-        // A name typed without an extension gets it before the dialog asks
-        // whether to replace an existing file.
+        // A native dialog adds the extension before it asks whether to
+        // replace a file; otherwise the player adds it (and refuses a file
+        // that exists under the longer name).
         defaultSuffix: "xml"
         selectExisting: false
         onAccepted: root.player.createAnnotationFile(fileUrl)
