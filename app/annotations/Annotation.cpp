@@ -24,7 +24,14 @@ QString Annotation::plainText() const {
 }
 
 QString Annotation::printedText() const {
-    return m_statement ? m_statement->printedText() : m_text;
+    if (m_statement) {
+        return m_statement->printedText();
+    }
+    QString text = m_text.toHtmlEscaped();
+    text.replace(QLatin1String("\r\n"), QLatin1String("<br>"));
+    text.replace(QLatin1Char('\n'), QLatin1String("<br>"));
+    text.replace(QLatin1Char('\r'), QLatin1String("<br>"));
+    return text;
 }
 
 QString Annotation::timeString() const {

@@ -38,8 +38,9 @@ public:
     // The text on one line without the program's own markup, for searching
     // and listing outside the window.
     QString plainText() const;
-    // The text with the program's markup but with the file's texts as they
-    // are (not escaped for the list row); what the PDF export prints.
+    // The text as rich text, as the list row shows it but without a
+    // highlight: a note escaped with its line breaks kept, a statement's
+    // speaker line and phrases. What the PDF export prints.
     QString printedText() const;
     // The time value as "HH:MM:SS.mmm"; hours are not wrapped.
     QString timeString() const;

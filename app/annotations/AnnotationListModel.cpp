@@ -54,6 +54,8 @@ QVariant AnnotationListModel::data(const QModelIndex& index, int role) const {
         return m_matched.contains(&entry);
     case CurrentRole:
         return &entry == m_currentMatch;
+    case ExpandedRole:
+        return m_expanded.contains(&entry);
     default:
         return QVariant();
     }
@@ -75,7 +77,8 @@ QHash<int, QByteArray> AnnotationListModel::roleNames() const {
             {HiddenRole, "hidden"},
             {HighlightedRole, "highlighted"},
             {MatchedRole, "matched"},
-            {CurrentRole, "current"}};
+            {CurrentRole, "current"},
+            {ExpandedRole, "expanded"}};
 }
 
 int AnnotationListModel::spokenRow() const {
@@ -178,6 +181,7 @@ void AnnotationListModel::removeRows(int first, int last) {
     for (Annotation* entry : removed) {
         m_highlighted.remove(entry);
         m_matched.remove(entry);
+        m_expanded.remove(entry);
         if (entry == m_currentMatch) {
             m_currentMatch = nullptr;
         }
@@ -284,6 +288,18 @@ void AnnotationListModel::followSpoken() {
         m_spokenRow = row;
         Q_EMIT spokenRowChanged();
     }
+}
+
+void AnnotationListModel::setExpanded(int row, bool expanded) {
+    if (row < 0 || row >= m_rows.size() || m_expanded.contains(m_rows.at(row)) == expanded) {
+        return;
+    }
+    if (expanded) {
+        m_expanded.insert(m_rows.at(row));
+    } else {
+        m_expanded.remove(m_rows.at(row));
+    }
+    Q_EMIT dataChanged(index(row), index(row), {ExpandedRole});
 }
 
 void AnnotationListModel::setSearchMarks(const QList<int>& matchedRows, int currentRow) {

@@ -40,7 +40,8 @@ public:
     // kind ("annotation", "protocol" or "transcript"), system, protocol,
     // custom (editable), fileName, color, hidden (the file is switched off),
     // highlighted (the statement is being spoken), matched (found by the
-    // search) and current (the match the search went to).
+    // search), current (the match the search went to) and expanded (a long
+    // note is shown whole).
     enum Role {
         TextRole = Qt::UserRole + 1,
         PlainTextRole,
@@ -58,6 +59,7 @@ public:
         HighlightedRole,
         MatchedRole,
         CurrentRole,
+        ExpandedRole,
     };
     Q_ENUM(Role)
 
@@ -96,6 +98,10 @@ public:
     // it highlight the phrase being spoken; those that held the last one and
     // do not any more lose their highlight.
     void setPosition(qint64 ms);
+
+    // Shows the entry of `row` whole (a long note is otherwise shown
+    // collapsed), for as long as it stays in the list.
+    Q_INVOKABLE void setExpanded(int row, bool expanded);
 
     // The search's marks: the rows that match and the row gone to (-1 for
     // none). Only rows whose marks change are signalled.
@@ -142,4 +148,5 @@ private:
     int m_spokenRow = -1;
     QSet<const Annotation*> m_matched;
     const Annotation* m_currentMatch = nullptr;
+    QSet<const Annotation*> m_expanded;
 };

@@ -61,6 +61,10 @@ bool samePath(const QString& a, const QString& b) {
     return a == b || (!canonical.isEmpty() && canonical == QFileInfo(b).canonicalFilePath());
 }
 
+bool earlier(const Annotation* a, const Annotation* b) {
+    return a->timeValue() < b->timeValue();
+}
+
 } // namespace
 
 Annotations::Annotations(QObject* parent) : QObject(parent) {
@@ -165,7 +169,7 @@ void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& fi
                                 QList<Annotation*>& entries) const {
     QSet<EntryKey> keys = keysOf(entries);
     for (Annotation* entry : read) {
-        entry->setTimeShift(qint64(m_timeShift) * 1000);
+        entry->setTimeShift(shiftFor(*entry));
         entry->setColor(filter.color());
         // Every note of a file is listed, also two in one second (another
         // program may write them); only repeated statements are dropped.
@@ -327,8 +331,8 @@ void Annotations::addAnnotation(qint64 timestamp, const QString& text, int fileI
     entry->setText(AnnotationFile::storable(text));
     const qint64 rawTime = timestamp / 1000 * 1000;
     entry->setRawTime(rawTime);
-    entry->setTimeShift(qint64(m_timeShift) * 1000);
     entry->setCustom(true);
+    entry->setTimeShift(shiftFor(*entry));
     entry->setFile(file);
     entry->setTimeText(TimeText::duration(rawTime));
     entry->setColor(colorOf(*file));
@@ -443,12 +447,20 @@ void Annotations::setPhraseMaxLength(int seconds) {
 
 void Annotations::timeDelta(int seconds) {
     m_timeShift = seconds;
-    for (Annotation* entry : m_list.entries()) {
-        entry->setTimeShift(qint64(seconds) * 1000);
+    QList<Annotation*> entries = m_list.entries();
+    for (Annotation* entry : qAsConst(entries)) {
+        entry->setTimeShift(shiftFor(*entry));
     }
     m_list.entriesChanged(0, m_list.count() - 1,
                           {AnnotationListModel::TimeValueRole, AnnotationListModel::TimeStringRole,
                            AnnotationListModel::ClockStringRole});
+    // The notes of custom files stay while the rest moves: statements cut at
+    // notes are joined again and the list ordered and cut anew.
+    QSet<const Annotation*> changed;
+    std::stable_sort(entries.begin(), entries.end(), earlier);
+    rejoin(entries, changed);
+    order(entries, changed);
+    m_list.arrange(entries, changed);
 }
 
 void Annotations::setHidden(const QString& fileName, bool hidden) {
@@ -473,6 +485,11 @@ void Annotations::setHidden(const QString& fileName, bool hidden) {
     m_list.entriesChanged(first, last, {AnnotationListModel::HiddenRole});
 }
 
+qint64 Annotations::shiftFor(const Annotation& entry) const {
+    // A custom file holds positions of this recording, taken while it played.
+    return entry.custom() ? 0 : qint64(m_timeShift) * 1000;
+}
+
 bool Annotations::isHiddenFile(int index) const {
     if (index < 0 || index >= m_customFileNames.size()) {
         return false;
@@ -493,9 +510,6 @@ void Annotations::showOrdered(QList<Annotation*> entries) {
 }
 
 void Annotations::order(QList<Annotation*>& entries, QSet<const Annotation*>& changed) const {
-    const auto earlier = [](const Annotation* a, const Annotation* b) {
-        return a->timeValue() < b->timeValue();
-    };
     std::stable_sort(entries.begin(), entries.end(), earlier);
     splitLongEntries(entries, changed);
     // The pieces go to their time position, so that an annotation inside a
@@ -559,11 +573,13 @@ void Annotations::splitAtAnnotations(QList<Annotation*>& entries,
         if (!isTranscript(statement) || !isNote(next)) {
             continue;
         }
-        // Compared without the time shift, which moves both alike.
-        if (next->rawTime() < statement->statement()->endTime()) {
+        // The annotation's place on the statement's own time line (phrase
+        // times do not carry the statement's shift).
+        const qint64 at = next->timeValue() - statement->timeShift();
+        if (at < statement->statement()->endTime()) {
             // The piece shares the identity, so that it merges back when the
             // annotation goes.
-            if (Annotation* piece = cut(*statement, next->rawTime(), false, changed)) {
+            if (Annotation* piece = cut(*statement, at, false, changed)) {
                 // After the annotation, and after any further annotations that
                 // come before the piece's first phrase, so the list stays in
                 // time order.

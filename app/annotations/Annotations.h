@@ -61,6 +61,8 @@ public:
     const AnnotationListModel& list() const { return m_list; }
     QStringList customAnnotationFilesModel() const { return m_customFileNames; }
     QStringList customAnnotationFileLabels() const;
+    // The user's time shift in seconds.
+    int timeShift() const { return m_timeShift; }
 
     // Closes every file and deletes every entry and filter; the time shift
     // and the longest piece stay.
@@ -102,8 +104,12 @@ public:
     void setPhraseMaxLength(int seconds);
 
 public Q_SLOTS:
-    // Shifts every entry by `seconds`; new entries get the same shift. The
-    // list keeps its order.
+    // Shifts the entries of the files written against another clock (the
+    // companions, the transcripts) by `seconds`; entries read later get the
+    // same shift. The entries of custom files are not moved: their notes are
+    // stamped with the recording's position, so a note added now is listed,
+    // jumped to and stored at the moment it was added, shift or not. The
+    // list is ordered again.
     void timeDelta(int seconds);
     // Switches the file named `fileName` off (hidden) or on: its filter and
     // every entry of it.
@@ -137,6 +143,8 @@ private:
     void appendEntries(const QList<Annotation*>& read, const Filter& filter,
                        QList<Annotation*>& entries) const;
     QColor colorOf(const QFile& file) const;
+    // The time shift in ms that `entry` gets from the user's setting.
+    qint64 shiftFor(const Annotation& entry) const;
     // Sorts `entries` by time, cuts long statements and splits statements at
     // notes; the statements cut are added to `changed`.
     void order(QList<Annotation*>& entries, QSet<const Annotation*>& changed) const;

@@ -1,5 +1,6 @@
 #include "player/Player.h"
 
+#include <QDateTime>
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
@@ -37,6 +38,15 @@ const char* codeString(int result) {
 FragmentExport::Format exportFormat(int format) {
     return format == FragmentExport::FORMAT_OPUS ? FragmentExport::FORMAT_OPUS
                                                  : FragmentExport::FORMAT_WAV;
+}
+
+// `path` with "." and `suffix` when its file name has no extension, so that
+// the file is found again under its kind's filter.
+QString withSuffix(const QString& path, const QString& suffix) {
+    if (!QFileInfo(path).suffix().isEmpty()) {
+        return path;
+    }
+    return path.endsWith(QLatin1Char('.')) ? path + suffix : path + QLatin1Char('.') + suffix;
 }
 
 } // namespace
@@ -243,7 +253,16 @@ void Player::editAnnotation(int index, const QString& text) {
 }
 
 void Player::createAnnotationFile(const QUrl& url) {
-    m_annotations.createAnnotationFile(localPath(url));
+    const QString chosen = localPath(url);
+    const QString path = withSuffix(chosen, QStringLiteral("xml"));
+    if (path != chosen && QFileInfo::exists(path)) {
+        // Whoever chose the name was asked about it without the extension:
+        // the file that has it is not emptied.
+        Q_EMIT m_annotations.createAnnotationFileFailed(
+            QStringLiteral("plik %1 już istnieje").arg(path));
+        return;
+    }
+    m_annotations.createAnnotationFile(path);
 }
 
 void Player::openAnnotationFile(const QUrl& url) {
@@ -512,7 +531,7 @@ QString Player::msToTypedTime(qlonglong ms) const {
 }
 
 void Player::printAnnotations(const QUrl& url) {
-    const QString path = localPath(url);
+    const QString path = withSuffix(localPath(url), QStringLiteral("pdf"));
     const QFileInfo target(path);
     // Printed beside the target, which it replaces only once it is whole.
     QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName() +
@@ -528,8 +547,14 @@ void Player::printAnnotations(const QUrl& url) {
         ::umask(mask);
         ::fchmod(temporary.handle(), 0666 & ~mask);
         temporary.close();
-        m_annotationPrinter.print(temporary.fileName(), m_annotations.list().entries());
-        problem = PdfCheck::problem(temporary.fileName());
+        const AnnotationPrinter::Heading heading{m_recordingName, QDateTime::currentDateTime(),
+                                                 m_annotations.timeShift()};
+        if (!m_annotationPrinter.print(temporary.fileName(), m_annotations.list().entries(),
+                                       heading)) {
+            problem = QStringLiteral("nie można zapisać pliku");
+        } else {
+            problem = PdfCheck::problem(temporary.fileName());
+        }
         if (problem.isEmpty() && std::rename(QFile::encodeName(temporary.fileName()).constData(),
                                              QFile::encodeName(path).constData()) != 0) {
             problem = QString::fromLocal8Bit(std::strerror(errno));

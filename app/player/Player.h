@@ -104,6 +104,8 @@ public Q_SLOTS:
     // The note writes of the views, forwarded to the annotation manager.
     void addAnnotation(qlonglong timestamp, const QString& text, int fileIndex);
     void editAnnotation(int index, const QString& text);
+    // A name without an extension gets ".xml"; an existing file of that
+    // name is refused, not emptied.
     void createAnnotationFile(const QUrl& url);
     void openAnnotationFile(const QUrl& url);
     void closeAnnotationFile(int index);
@@ -153,8 +155,10 @@ public Q_SLOTS:
     // Moves the position by deltaMs (negative goes back), not before the
     // beginning; a paused recording stays paused.
     void skip(qlonglong deltaMs);
-    // Prints the list to a PDF that gets its name only once it is whole; a
-    // failure is reported through printFailed.
+    // Prints what the annotation list shows, headed by the recording's name,
+    // the date and the time shift, to a PDF that gets its name only once it
+    // is whole; a name without an extension gets ".pdf". A failure is
+    // reported through printFailed.
     void printAnnotations(const QUrl& url);
     void setSpeed(int speed);
     QString doubleToTimeString(double position) const;

@@ -3,8 +3,15 @@ import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 
 // Accepting emits accepted(); the window then adds the note at timestamp.
+// A new note starts empty: the text goes once the note is added
+// (clearDraft), while text typed and cancelled, or refused, waits for the
+// next opening.
 ModalDialog {
     id: root
+
+    function clearDraft() {
+        area.text = ""
+    }
 
     property alias text: area.text
     property int fileIndex: -1

@@ -48,7 +48,16 @@ Item {
     onParentChanged: takeItsPlace()
     onEntryIndexChanged: takeItsPlace()
 
-    implicitHeight: root.entry.hidden ? 0 : content.implicitHeight + 6
+    // The frame: thicker for a search match and the match gone to.
+    readonly property int frameWidth: root.current ? 4 : root.matched ? 2 : 1
+    // The content keeps clear of the frame, so that no frame covers a letter
+    // (the accents of capitals: "Ś", "Ż").
+    readonly property int inset: 3 + frameWidth
+    // A note longer than this many lines is shown collapsed until expanded.
+    readonly property int collapsedLines: 4
+    readonly property bool collapsible: root.entry.type === Veradin.Annotation.TYPE_ANNOTATION
+
+    implicitHeight: root.entry.hidden ? 0 : content.implicitHeight + 2 * inset
     clip: true
 
     Rectangle {
@@ -56,7 +65,7 @@ Item {
         anchors.margins: 1
         color: root.entry.color
         border.color: root.matched ? "#FFC107" : "black"
-        border.width: root.current ? 4 : root.matched ? 2 : 1
+        border.width: root.frameWidth
     }
 
     // A search match is marked by a bar at its left edge as well.
@@ -77,13 +86,15 @@ Item {
         visible: !root.entry.hidden
         anchors.left: parent.left
         anchors.right: parent.right
-        anchors.verticalCenter: parent.verticalCenter
+        anchors.top: parent.top
+        anchors.topMargin: root.inset
         anchors.leftMargin: root.matched ? 10 : 5
-        anchors.rightMargin: 5
+        anchors.rightMargin: Math.max(5, root.inset + 1)
         spacing: 10
 
+        // The time and the buttons stay at the top of a tall row.
         Column {
-            Layout.alignment: Qt.AlignVCenter
+            Layout.alignment: Qt.AlignTop
 
             Label {
                 text: root.entry.clockString
@@ -98,10 +109,14 @@ Item {
         }
 
         Label {
+            id: entryText
             objectName: "entryText"
             Layout.fillWidth: true
+            Layout.alignment: Qt.AlignTop
             text: root.entry.text
             wrapMode: Text.Wrap
+            maximumLineCount: root.collapsible && !root.entry.expanded ? root.collapsedLines : 1000000
+            elide: Text.ElideRight
             // Only a transcript entry's text is markup (speaker line, phrases);
             // a note is shown exactly as written.
             textFormat: root.entry.type === Veradin.Annotation.TYPE_TRANSCRIPT ? Text.StyledText
@@ -109,7 +124,19 @@ Item {
         }
 
         IconButton {
+            objectName: "expandButton"
+            Layout.alignment: Qt.AlignTop
+            size: 30
+            iconName: root.entry.expanded ? "expand_less" : "expand_more"
+            toolTipText: root.entry.expanded ? "Zwiń adnotację" : "Pokaż całą adnotację"
+            visible: root.collapsible && (entryText.truncated || root.entry.expanded)
+            onActiveFocusChanged: root.reveal(activeFocus)
+            onClicked: root.ListView.view.model.setExpanded(root.entryIndex, !root.entry.expanded)
+        }
+
+        IconButton {
             objectName: "editButton"
+            Layout.alignment: Qt.AlignTop
             size: 30
             iconName: "edit"
             toolTipText: "Edytuj"
@@ -124,6 +151,7 @@ Item {
 
         IconButton {
             objectName: "jumpButton"
+            Layout.alignment: Qt.AlignTop
             size: 30
             iconName: "play_arrow"
             toolTipText: "Przeskocz od momentu"

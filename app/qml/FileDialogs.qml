@@ -56,7 +56,11 @@ Item {
         id: newAnnotationFileDialog
         objectName: "createAnnotationsDialog"
         title: "Stwórz nowy plik adnotacji"
-        nameFilters: ["Pliki adnotacji (*.xml)"]
+        nameFilters: ["Pliki adnotacji (*.xml)", "Wszystkie pliki (*)"]
+        // A native dialog adds the extension before it asks whether to
+        // replace a file; otherwise the player adds it (and refuses a file
+        // that exists under the longer name).
+        defaultSuffix: "xml"
         selectExisting: false
         onAccepted: root.player.createAnnotationFile(fileUrl)
     }
@@ -65,23 +69,26 @@ Item {
         id: annotationFileDialog
         objectName: "openAnnotationsDialog"
         title: "Proszę wybrać plik adnotacji"
-        nameFilters: ["Pliki adnotacji (*.xml)"]
+        nameFilters: ["Pliki adnotacji (*.xml)", "Wszystkie pliki (*)"]
         selectExisting: true
         onAccepted: root.player.openAnnotationFile(fileUrl)
     }
 
     FileDialog {
         id: transcriptDialog
+        objectName: "transcriptDialog"
         title: "Proszę wybrać plik transkrypcji"
-        nameFilters: ["Pliki transkrypcji (*.xml)"]
+        nameFilters: ["Pliki transkrypcji (*.xml)", "Wszystkie pliki (*)"]
         selectExisting: true
         onAccepted: root.player.openTranscriptFile(fileUrl)
     }
 
     FileDialog {
         id: pdfDialog
+        objectName: "pdfDialog"
         title: "Proszę wybrać plik PDF do zapisu adnotacji"
         nameFilters: ["PDF (*.pdf)"]
+        defaultSuffix: "pdf"
         selectExisting: false
         onAccepted: root.player.printAnnotations(fileUrl)
     }

@@ -92,7 +92,11 @@ ApplicationWindow {
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
         onPrintFailed: mainWindow.showAnnotationFailure("Nie udało się wydrukować adnotacji", message)
-        onRecordingOpened: recentRecordings.add(fileName)
+        onRecordingOpened: {
+            recentRecordings.add(fileName)
+            // A draft of a note belongs to the hearing it was typed for.
+            addDialog.clearDraft()
+        }
     }
 
     Veradin.RecentRecordings {
@@ -271,10 +275,14 @@ ApplicationWindow {
         }
         onAccepted: {
             panel.showNextNewEntry()
+            var rows = player.annotations.annotationsModel.count
             mainWindow.pendingNote = { "text": text, "timestamp": timestamp,
                                        "timestampString": timestampString, "fileIndex": fileIndex }
             player.addAnnotation(timestamp, text, fileIndex)
             mainWindow.pendingNote = null
+            // The list grows only by an added note.
+            if (player.annotations.annotationsModel.count > rows)
+                clearDraft()
         }
         onClosed: mainWindow.noteDialogClosed()
     }

@@ -82,29 +82,26 @@ void Transcript::phrasesChanged() {
     m_current = -1;
 }
 
-QString Transcript::build(int current, bool escaped) const {
-    const auto source = [escaped](const QString& text) {
-        return escaped ? text.toHtmlEscaped() : text;
-    };
-    QString text = source(m_role) + QLatin1String(": ") + source(m_personName) + QLatin1Char(' ') +
-                   source(m_personSurname) + QLatin1String("<br>");
+QString Transcript::build(int current) const {
+    QString text = m_role.toHtmlEscaped() + QLatin1String(": ") + m_personName.toHtmlEscaped() +
+                   QLatin1Char(' ') + m_personSurname.toHtmlEscaped() + QLatin1String("<br>");
     for (int i = 0; i < m_phrases.size(); ++i) {
         if (i == current) {
-            text +=
-                QLatin1String("<u><b>") + source(m_phrases.at(i).text) + QLatin1String("</b></u> ");
+            text += QLatin1String("<u><b>") + m_phrases.at(i).text.toHtmlEscaped() +
+                    QLatin1String("</b></u> ");
         } else {
-            text += source(m_phrases.at(i).text) + QLatin1Char(' ');
+            text += m_phrases.at(i).text.toHtmlEscaped() + QLatin1Char(' ');
         }
     }
     return text;
 }
 
 QString Transcript::text() const {
-    return build(m_current, true);
+    return build(m_current);
 }
 
 QString Transcript::printedText() const {
-    return build(m_current, false);
+    return build(-1);
 }
 
 QString Transcript::plainText() const {

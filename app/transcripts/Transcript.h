@@ -46,8 +46,8 @@ public:
     // The rich text of the list row: "role: name surname<br>" and every
     // phrase followed by " ", the highlighted one as "<u><b>phrase</b></u> ".
     QString text() const;
-    // The same text with the file's texts as they are (not escaped for the
-    // list row); what the PDF export prints.
+    // The rich text of the list row without the highlight; what the PDF
+    // export prints.
     QString printedText() const;
     // The speaker and the phrases without markup, separated by spaces (a
     // phrase keeps its own line breaks), for searching and listing.
@@ -75,9 +75,9 @@ public:
     bool setPosition(qint64 ms);
 
 private:
-    // The text with the phrase at `current` highlighted (none for -1); with
-    // `escaped` the file's texts are escaped for the rich-text row.
-    QString build(int current, bool escaped) const;
+    // The rich text with the phrase at `current` highlighted (none for -1);
+    // the file's texts are escaped.
+    QString build(int current) const;
     void phrasesChanged();
 
     QString m_function;

@@ -9,7 +9,8 @@
 # settings' shortcut editor waiting for a key; on a hearing whose microphones
 # speak in turns the speaking strip and the mixer's meters, and the export
 # of the A-B loop with its progress; then the window at the font sizes 10, 14
-# and 20 and as an 800x600 window.
+# and 20 and as an 800x600 window; a 10,000-character note collapsed and
+# expanded; and the pages of the printed list.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -91,6 +92,9 @@ click 435 670                                # play
 sleep 6
 shot 05-transcript-and-notes
 click 435 670                                # pause
+click 23 20                                  # "Plik"
+click 60 152                                 # "Drukuj adnotacje"
+choose "${WORK}/wydruk"                      # no extension: printed to wydruk.pdf
 click 933 133                                # edit the note in the first row
 shot 06-edit-dialog
 click 355 520                                # "Usuń adnotacje"
@@ -191,10 +195,11 @@ wait "${pid}" 2>/dev/null || true
 # The window at other font sizes, as the settings store them, and as a small
 # window; each a fresh start of the program on the demo hearing.
 settings="${XDG_CONFIG_HOME}/Veradin/Veradin-Player.conf"
+# sized FONT WIDTH HEIGHT [RECORDING]
 sized() {
   mkdir -p "$(dirname "${settings}")"
   printf '[General]\nfont=%s\n[window]\nx=40\ny=40\nwidth=%s\nheight=%s\n' "$1" "$2" "$3" >"${settings}"
-  "${PROGRAM}" "${WORK}/demo/rozprawa.ogg" >>"${OUT}/program.log" 2>&1 &
+  "${PROGRAM}" "${4:-${WORK}/demo/rozprawa.ogg}" >>"${OUT}/program.log" 2>&1 &
   pid=$!
   window=$(xdotool search --sync --name "Veradin Player$" | head -n 1)
   eval "$(xdotool getwindowgeometry --shell "${window}")"
@@ -218,6 +223,28 @@ kill "${pid}"; wait "${pid}" 2>/dev/null || true
 sized 14 800 600
 shot 26-window-800x600-font-14
 kill "${pid}"; wait "${pid}" 2>/dev/null || true
+
+# A 10,000-character note among the clerk's notes of another hearing.
+mkdir -p "${WORK}/dluga"
+ln -sf "${WORK}/demo/rozprawa.ogg" "${WORK}/dluga/rozprawa.ogg"
+long=$(for _ in $(seq 170); do printf 'Świadek zeznaje długo i szczegółowo o przebiegu zdarzenia. '; done)
+cat >"${WORK}/dluga/rozprawa-clerk.xml" <<NOTES
+<?xml version="1.0" encoding="utf-8"?>
+<ArrayOfAnnotation>
+ <Annotation Time="PT2S"><Text><![CDATA[Otwarcie rozprawy.]]></Text><System>false</System><Protocol>true</Protocol></Annotation>
+ <Annotation Time="PT5S"><Text><![CDATA[${long}]]></Text><System>false</System><Protocol>false</Protocol></Annotation>
+ <Annotation Time="PT9S"><Text><![CDATA[Przerwa w rozprawie.]]></Text><System>false</System><Protocol>false</Protocol></Annotation>
+</ArrayOfAnnotation>
+NOTES
+sized 10 1000 700 "${WORK}/dluga/rozprawa.ogg"
+shot 27-long-note
+click 933 175                                # the long note's expand button
+shot 28-long-note-expanded
+kill "${pid}"; wait "${pid}" 2>/dev/null || true
+
+# The printed list's pages, as a PDF viewer shows them.
+pdftoppm -png -r 60 "${WORK}/wydruk.pdf" "${OUT}/29-print-page"
+ls "${OUT}"/29-print-page*.png
 SESSION
 
 WORK=${work} PROGRAM=${program} OUT=${out} \

@@ -1,5 +1,6 @@
 #include "NotesCommand.h"
 
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -36,8 +37,10 @@ constexpr const char* kListUsage =
     "time, kind (annotation, protocol, transcript), file and text, tab-separated.\n"
     "  --open FILE.xml       an annotation file of the user's (repeatable)\n"
     "  --transcript FILE.xml a transcript file (repeatable)\n"
-    "  --shift S             move every entry S seconds later (0 to 10000, as the\n"
-    "                        player's settings dialog allows)\n"
+    "  --shift S             move the entries of the -clerk.xml and -judge.xml\n"
+    "                        notes and of the transcripts S seconds later (0 to\n"
+    "                        10000, as the player's settings dialog allows); the\n"
+    "                        --open files hold the recording's own times\n"
     "  --phrase-max S        cut transcript statements longer than S seconds\n"
     "  --find TEXT           only entries whose text holds TEXT, ignoring case and\n"
     "                        Polish diacritics (\"sad\" finds \"Sąd\")\n"
@@ -79,11 +82,13 @@ bool refused(NotesSession& session, const QString& what) {
     return true;
 }
 
-bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries) {
+bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries,
+              const AnnotationPrinter::Heading& heading) {
     const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
-    AnnotationPrinter().print(temporary, entries);
-    // The printer reports nothing; the file is read back before it gets its name.
-    const QString problem = PdfCheck::problem(temporary);
+    // The file is read back before it gets its name.
+    const QString problem = AnnotationPrinter().print(temporary, entries, heading)
+                                ? PdfCheck::problem(temporary)
+                                : QStringLiteral("the file cannot be written");
     if (!problem.isEmpty()) {
         session.complain(QStringLiteral("printing to '%1' failed: %2")
                              .arg(QString::fromLocal8Bit(output.path().c_str()), problem));
@@ -162,7 +167,9 @@ int listNotes(int argc, char** argv) {
         }
         entries = found;
     }
-    if (output && !printPdf(session, *output, entries)) {
+    const AnnotationPrinter::Heading heading{QFileInfo(recording).fileName(),
+                                             QDateTime::currentDateTime(), shift};
+    if (output && !printPdf(session, *output, entries, heading)) {
         return 1;
     }
     QList<Filter*> filters;

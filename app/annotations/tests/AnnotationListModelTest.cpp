@@ -1,7 +1,7 @@
 // The list model on its own: rows inserted, removed and moved in as few
 // steps as the change needs (checked by Qt's model tester, and by persistent
-// indexes that stay on their entries), the roles a row shows, and the
-// search's marks touching only the rows whose marks change.
+// indexes that stay on their entries), the roles a row shows, the search's
+// marks touching only the rows whose marks change, and the expanded notes.
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
@@ -163,6 +163,26 @@ private Q_SLOTS:
         QCOMPARE(model.currentMatchRow(), 3);
         model.arrange({entries.at(0)});
         QCOMPARE(model.currentMatchRow(), -1);
+    }
+
+    void anExpandedEntryStaysExpandedWhereverItMoves() {
+        AnnotationListModel model;
+        Annotation* first = note(QStringLiteral("a"), 1000);
+        Annotation* second = note(QStringLiteral("b"), 2000);
+        model.arrange({first, second});
+        QSignalSpy changed(&model, &QAbstractItemModel::dataChanged);
+        model.setExpanded(1, true);
+        model.setExpanded(1, true);
+        model.setExpanded(7, true);
+        QCOMPARE(changed.count(), 1);
+        QCOMPARE(changed.at(0).at(2).value<QVector<int>>(),
+                 QVector<int>{AnnotationListModel::ExpandedRole});
+        // Moved above the other, it is still shown whole; the other is not.
+        model.arrange({second, first});
+        QCOMPARE(model.get(0).value(QStringLiteral("expanded")), QVariant(true));
+        QCOMPARE(model.get(1).value(QStringLiteral("expanded")), QVariant(false));
+        model.setExpanded(0, false);
+        QCOMPARE(model.get(0).value(QStringLiteral("expanded")), QVariant(false));
     }
 };
 

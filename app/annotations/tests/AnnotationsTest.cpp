@@ -178,28 +178,38 @@ void AnnotationsTest::addCutsToSecondsAndRefusesTheSameSecond() {
 }
 
 void AnnotationsTest::timeShiftMovesOldAndNewEntries() {
-    const QString file =
-        writeFile(QStringLiteral("shift.xml"),
-                  TestFiles::annotationFile(TestFiles::annotationElement("PT10S", "old")));
+    const QString clerk =
+        writeFile(QStringLiteral("rec-clerk.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT10S", "clerk")));
+    const QString mine =
+        writeFile(QStringLiteral("mine.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT15S", "mine")));
     m_annotations->timeDelta(3);
-    m_annotations->openAnnotationFile(file, true);
+    m_annotations->openAnnotationFile(clerk, false);
+    m_annotations->openAnnotationFile(mine, true);
     Annotation* old = entryAt(*m_annotations, 0);
     QCOMPARE(old->timeString(), QStringLiteral("00:00:13.000"));
     QCOMPARE(old->timeValue(), qint64(13000));
 
+    // The user's own notes hold the recording's positions: a note added at
+    // 20 s is listed, jumped to and stored at 20 s.
     m_annotations->addAnnotation(20000, QStringLiteral("new"), 0);
-    QVERIFY(TestFiles::read(file).contains("Time=\"PT20S\""));
+    QVERIFY(TestFiles::read(mine).contains("Time=\"PT20S\""));
     QCOMPARE(describe(*m_annotations),
-             (QStringList{QStringLiteral("00:00:13 old"), QStringLiteral("00:00:23 new")}));
+             (QStringList{QStringLiteral("00:00:13 clerk"), QStringLiteral("00:00:15 mine"),
+                          QStringLiteral("00:00:20 new")}));
+    QCOMPARE(entryAt(*m_annotations, 2)->timeValue(), qint64(20000));
 
-    // One change of the time roles for the whole list.
-    QSignalSpy value(m_annotations->annotationsModel(), &QAbstractItemModel::dataChanged);
-    m_annotations->timeDelta(-2);
-    QCOMPARE(value.count(), 1);
-    QCOMPARE(value.at(0).at(0).toModelIndex().row(), 0);
-    QCOMPARE(value.at(0).at(1).toModelIndex().row(), 1);
-    QVERIFY(value.at(0).at(2).value<QVector<int>>().contains(AnnotationListModel::TimeValueRole));
-    QCOMPARE(old->timeValue(), qint64(8000));
+    // A larger shift moves the clerk's note past the user's: the list is
+    // ordered again, by moving that row.
+    QSignalSpy moved(m_annotations->annotationsModel(), &QAbstractItemModel::rowsMoved);
+    QSignalSpy reset(m_annotations->annotationsModel(), &QAbstractItemModel::modelReset);
+    m_annotations->timeDelta(8);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:15 mine"), QStringLiteral("00:00:18 clerk"),
+                          QStringLiteral("00:00:20 new")}));
+    QVERIFY(moved.count() >= 1);
+    QCOMPARE(reset.count(), 0);
 }
 
 void AnnotationsTest::entriesOfAllFilesInTimeOrder() {
@@ -418,18 +428,25 @@ void AnnotationsTest::annotationAfterAnotherStatementSplitsIt() {
 }
 
 void AnnotationsTest::splitHonoursTheTimeShift() {
-    // With a shift, phrases and annotations move alike: the cut stays at the
-    // annotation's place among the phrases.
+    // A shifted statement is cut where a note of the user's own file lies
+    // among its shifted phrases.
     m_annotations->setPhraseMaxLength(10);
     m_annotations->timeDelta(100);
     m_annotations->openTranscriptFile(writeFile(
         QStringLiteral("t.xml"),
         transcriptFile(statement("PT0S", {{"a", 0}, {"b", 4}, {"c", 8}, {"d", 12}, {"e", 16}}))));
     createCustom(QStringLiteral("c.xml"));
-    m_annotations->addAnnotation(6000, QStringLiteral("note"), 0);
+    // Added where the shifted statement lies, between its phrases b and c.
+    m_annotations->addAnnotation(106000, QStringLiteral("note"), 0);
     QCOMPARE(describe(*m_annotations),
              (QStringList{QStringLiteral("00:01:40 [a b]"), QStringLiteral("00:01:46 note"),
                           QStringLiteral("00:01:48 [c]"), QStringLiteral("00:01:52 [d e]")}));
+    // Without the shift the statement moves away from the note and is whole
+    // again (the pieces of the long-entry cut stay).
+    m_annotations->timeDelta(0);
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{QStringLiteral("00:00:00 [a b c]"), QStringLiteral("00:00:12 [d e]"),
+                          QStringLiteral("00:01:46 note")}));
 }
 
 void AnnotationsTest::piecesFollowThePosition() {
@@ -575,7 +592,9 @@ void AnnotationsTest::clearEmptiesAllButTheShift() {
     QCOMPARE(m_annotations->list().count(), 0);
     QVERIFY(m_annotations->filterNames().isEmpty());
     QVERIFY(m_annotations->customAnnotationFilesModel().isEmpty());
-    m_annotations->openAnnotationFile(path(QStringLiteral("c.xml")), true);
+    // Opened again as a file written against another clock, it moves by
+    // the kept shift.
+    m_annotations->openAnnotationFile(path(QStringLiteral("c.xml")), false);
     QCOMPARE(entryAt(*m_annotations, 0)->timeValue(), qint64(6000));
 }
 

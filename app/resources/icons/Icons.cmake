@@ -26,6 +26,8 @@ set(_icons
   edit=${_google}/edit.svg
   visibility=${_google}/visibility.svg
   visibility_off=${_google}/visibility_off.svg
+  expand_more=${_google}/expand_more.svg
+  expand_less=${_google}/expand_less.svg
   file_video=${_community}/file-video.svg
   file_document=${_community}/file-document.svg
   file_plus=${_community}/file-plus.svg

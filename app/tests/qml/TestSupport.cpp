@@ -1,9 +1,12 @@
 #include "TestSupport.h"
 
 #include <QAccessible>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -85,6 +88,41 @@ QString TestSupport::run(const QString& program, const QStringList& arguments) c
 QString TestSupport::keptPath(const QString& name) const {
     QDir().mkpath(m_keptDir);
     return QDir(m_keptDir).absoluteFilePath(name);
+}
+
+namespace {
+
+QFileDialog* visibleFileDialog() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+            return dialog;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
+bool TestSupport::acceptFileDialog(const QString& name) const {
+    QFileDialog* dialog = visibleFileDialog();
+    auto* box = dialog ? dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit")) : nullptr;
+    if (box == nullptr) {
+        return false;
+    }
+    box->setText(name);
+    // Queued: a question the dialog asks (replace a file?) must not hold
+    // this call.
+    QMetaObject::invokeMethod(dialog, "accept", Qt::QueuedConnection);
+    return true;
+}
+
+QVariantMap TestSupport::openFileDialog() const {
+    QFileDialog* dialog = visibleFileDialog();
+    if (dialog == nullptr) {
+        return {};
+    }
+    return {{QStringLiteral("nameFilters"), dialog->nameFilters()},
+            {QStringLiteral("defaultSuffix"), dialog->defaultSuffix()}};
 }
 
 void TestSupport::keyClick(QObject* window, int key, int modifiers) const {

@@ -41,6 +41,12 @@ public:
     // A key press and release delivered to a window as the keyboard would,
     // shortcuts first (the test case's own key functions reach only its window).
     Q_INVOKABLE void keyClick(QObject* window, int key, int modifiers = 0) const;
+    // Types `name` into the open file dialog's name box and accepts the
+    // dialog, as its button would; false when no file dialog is open.
+    Q_INVOKABLE bool acceptFileDialog(const QString& name) const;
+    // The name filters and the default extension of the open file dialog;
+    // empty when none is open.
+    Q_INVOKABLE QVariantMap openFileDialog() const;
     // Turns on Qt's accessibility layer, as a screen reader would.
     Q_INVOKABLE void activateAccessibility() const;
     // Walks the accessibility tree of a window as assistive technology sees

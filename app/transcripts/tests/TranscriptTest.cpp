@@ -176,11 +176,10 @@ void TranscriptTest::fileTextsAreEscaped() {
     QCOMPARE(entry.text(),
              escaped + QStringLiteral("<u><b>&lt;span style=&quot;font-size:90pt&quot;"
                                       "&gt;x&lt;/span&gt;</b></u> "));
-    // The PDF escapes the whole text itself: it gets the texts as they are.
+    // The PDF prints what the row shows, without the highlight.
     QCOMPARE(entry.printedText(),
-             QStringLiteral("<a href=\"http://x\">Sędzia</a>: Jan & syn <b>Nowak</b><br>"
-                            "<img src=\"file:///etc/passwd\"> <u><b><span "
-                            "style=\"font-size:90pt\">x</span></b></u> "));
+             escaped + QStringLiteral("&lt;span style=&quot;font-size:90pt&quot;"
+                                      "&gt;x&lt;/span&gt; "));
 }
 
 void TranscriptTest::labels_data() {

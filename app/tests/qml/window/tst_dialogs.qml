@@ -18,9 +18,14 @@ WindowTestCase {
         return named("settingsDialog")
     }
 
+    // A transcript statement: written against its own clock, it moves with
+    // the time shift (the user's own notes do not).
     function openNotesAt(seconds) {
-        var path = writeNotes("przesuniecie.xml", [{ time: "PT" + seconds + "S", text: "wpis" }])
-        player.openAnnotationFile(fileUrl(path))
+        var time = "PT" + seconds + "S"
+        var path = support.writeFile("przesuniecie.xml", '<?xml version="1.0" encoding="utf-8"?>\n'
+            + '<Zapis><Transcript Time="' + time + '"><Role>Sędzia</Role>'
+            + '<Phrase Time="' + time + '">wpis</Phrase></Transcript></Zapis>\n')
+        player.openTranscriptFile(fileUrl(path))
         tryCompare(player.annotations.annotationsModel, "count", 1)
     }
 
