@@ -9,6 +9,7 @@
 #include <veradin_player.h>
 
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationCsv.h"
 #include "annotations/AnnotationListModel.h"
 #include "timetext/TimeText.h"
 
@@ -401,6 +402,20 @@ void Player::setMasterVolume(float volume) {
 
 void Player::printAnnotations(const QUrl& url) {
     m_annotationPrinter.print(localPath(url), m_annotations.list().entries());
+}
+
+void Player::exportAnnotationsCsv(const QUrl& url) {
+    QString path = localPath(url);
+    // The save dialog leaves the extension to the user.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".csv");
+    }
+    const QString error = AnnotationCsv::write(path, m_annotations.list().entries());
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "CSV export to" << path << "failed:" << error;
+        Q_EMIT exportAnnotationsFailed(
+            QStringLiteral("Nie udało się zapisać pliku %1: %2").arg(path, error));
+    }
 }
 
 void Player::setSpeed(int speed) {

@@ -131,6 +131,10 @@ public Q_SLOTS:
     // beginning; a paused recording stays paused.
     void skip(qlonglong deltaMs);
     void printAnnotations(const QUrl& url);
+    // Writes the entries the list shows (hidden files left out) to a CSV
+    // table for spreadsheets (AnnotationCsv); a failure is reported through
+    // exportAnnotationsFailed and leaves an existing file as it was.
+    void exportAnnotationsCsv(const QUrl& url);
     void setSpeed(int speed);
     QString doubleToTimeString(double position) const;
     QString msToTimeString(qlonglong ms) const;
@@ -155,6 +159,8 @@ Q_SIGNALS:
     void lastLoadedDirChanged();
     void phraseMaxLengthChanged();
     void openRecordFailed(const QString& message);
+    // The message names the file and the reason, for the failure dialog.
+    void exportAnnotationsFailed(const QString& message);
     // A recording opened successfully, with the name it was opened by.
     void recordingOpened(const QString& fileName);
     void resumeBackstepChanged();

@@ -15,6 +15,7 @@ Row {
     signal openTranscriptRequested
     signal openAnnotationsRequested
     signal printRequested
+    signal exportCsvRequested
     signal quitRequested
     signal settingsRequested
     signal aboutRequested
@@ -65,6 +66,12 @@ Row {
                 text: "Drukuj adnotacje"
                 enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
                 onTriggered: root.printRequested()
+            }
+            HoverMenuItem {
+                objectName: "exportCsvItem"
+                text: "Eksportuj adnotacje do CSV"
+                enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
+                onTriggered: root.exportCsvRequested()
             }
             HoverMenuItem {
                 objectName: "quitItem"

@@ -1,4 +1,4 @@
-import QtQuick 2.10
+import QtQuick 2.12
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import Veradin 1.0 as Veradin
@@ -9,6 +9,7 @@ ColumnLayout {
 
     property var player: null
     readonly property alias positionSlider: positionSlider
+    readonly property alias sliderMarks: sliderMarks
     readonly property alias speedBox: speedBox
     readonly property alias playPauseButton: playPauseButton
     readonly property alias volume: volume
@@ -29,6 +30,13 @@ ColumnLayout {
 
             // The value under the user's finger while the slider is held.
             property real heldValue: 0
+            // The pointer over the groove, in its pixels; and where a press
+            // landed with the entry's time when it landed on a mark (else -1).
+            readonly property real pointerX: sliderHover.point.position.x - sliderMarks.grooveStart
+            property real pressX: 0
+            property real pressedMarkTime: -1
+            // How near a mark the pointer must be to show or jump to it.
+            readonly property real markReach: 4
 
             Layout.fillWidth: true
             padding: 0
@@ -42,11 +50,19 @@ ColumnLayout {
                 if (pressed)
                     heldValue = value
             }
+            // A click on a mark jumps to its entry's own time; a drag away
+            // from it, to where the handle is let go.
             onPressedChanged: {
-                if (pressed)
+                if (pressed) {
                     heldValue = value
-                else
+                    pressX = pointerX
+                    pressedMarkTime = sliderMarks.marks.timeNear(pressX, markReach)
+                } else if (pressedMarkTime >= 0
+                           && Math.abs(position * sliderMarks.grooveWidth - pressX) <= markReach) {
+                    root.player.moveTo(pressedMarkTime)
+                } else {
                     root.player.moveTo(Math.round(heldValue))
+                }
             }
             enabled: root.recordingOpen
 
@@ -58,6 +74,18 @@ ColumnLayout {
                 loopEnd: root.player.loopEnd
             }
 
+            // Every listed note and statement, in its file's colour.
+            SliderMarks {
+                id: sliderMarks
+                objectName: "sliderMarks"
+                slider: positionSlider
+                source: root.player.annotations.annotationsModel
+            }
+
+            HoverHandler {
+                id: sliderHover
+            }
+
             // The player's updates wait while the handle is held.
             Binding {
                 target: positionSlider
@@ -66,13 +94,21 @@ ColumnLayout {
                 when: !positionSlider.pressed
             }
 
+            // The time under the pointer, or the entry of the mark under it;
+            // while the handle is dragged, where it would land.
             ToolTip {
-                parent: positionSlider.handle
-                // Shown at once under the pointer: a press must reach the
-                // slider, not close the tooltip.
+                objectName: "sliderToolTip"
+                parent: positionSlider
+                // Above the groove, out of the way of a press, shown at once.
+                x: Math.max(0, Math.min(positionSlider.width - width, (positionSlider.pressed
+                    ? positionSlider.handle.x + positionSlider.handle.width / 2
+                    : sliderMarks.grooveStart + positionSlider.pointerX) - width / 2))
+                y: -height - 4
                 closePolicy: Popup.NoAutoClose
                 visible: positionSlider.hovered
-                text: root.player.doubleToTimeString(positionSlider.position)
+                text: positionSlider.pressed
+                      ? root.player.msToTimeString(Math.round(positionSlider.heldValue))
+                      : sliderMarks.marks.toolTipAt(positionSlider.pointerX, positionSlider.markReach)
             }
         }
 

@@ -136,6 +136,7 @@ ApplicationWindow {
         phraseMaxLength: phraseMaxLengthVar
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
+        onExportAnnotationsFailed: mainWindow.showFailure(message)
         onRecordingOpened: recentRecordings.add(fileName)
     }
 
@@ -192,6 +193,7 @@ ApplicationWindow {
         onOpenTranscriptRequested: fileDialogs.openTranscript()
         onOpenAnnotationsRequested: fileDialogs.openAnnotations()
         onPrintRequested: fileDialogs.printAnnotations()
+        onExportCsvRequested: fileDialogs.exportCsv()
         onQuitRequested: quitDialog.open()
         onSettingsRequested: settingsDialog.open()
         onAboutRequested: aboutDialog.open()
