@@ -29,10 +29,10 @@
 #include "player/EngineLibrary.h"
 #include "player/Player.h"
 #include "transcripts/Details.h"
+#include "video/MaterialShadowInterceptor.h"
+#include "video/VideoPicture.h"
 
 namespace {
-
-const char* const kVersion = "3.1.1.62";
 
 QByteArray engineLogPath() {
     const QString directory =
@@ -86,13 +86,15 @@ void ApplicationStartup::registerQmlTypes() {
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
     qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
     qmlRegisterType<ShortcutKeys>("Veradin", 1, 0, "ShortcutKeys");
+    // The picture under the software scene graph.
+    qmlRegisterType<VideoPicture>("Veradin", 1, 0, "VideoPicture");
     // The filter dialog reads a Filter's details through this pointer type.
     qRegisterMetaType<Details*>();
 }
 
 void ApplicationStartup::setContextProperties(QQmlContext* context, int phraseMaxLength) {
     context->setContextProperty(QStringLiteral("phraseMaxLengthVar"), phraseMaxLength);
-    context->setContextProperty(QStringLiteral("vdnVersion"), QString::fromLatin1(kVersion));
+    context->setContextProperty(QStringLiteral("vdnVersion"), QStringLiteral(VERADIN_VERSION));
     context->setContextProperty(QStringLiteral("qtVersion"), QString::fromLatin1(qVersion()));
 }
 
@@ -129,6 +131,8 @@ int ApplicationStartup::run(QApplication& application) {
     installTranslations(application);
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=true\nqt.*.debug=false"));
     MessageHandler::install();
+    // The renderer probe, if one is needed, runs while the engine starts.
+    m_videoPath.begin();
 
     const int initialized = m_engine.initialize(engineLogPath());
     if (initialized != 0) {
@@ -147,7 +151,14 @@ int ApplicationStartup::runQml() {
     QT_WARNING_POP
     registerQmlTypes();
 
+    // The documents' controls are compiled with the style's effects, so
+    // the path is settled before they load.
+    const bool software = m_videoPath.apply().path == VideoPathChoice::Path::Software;
+    MaterialShadowInterceptor flatShadows;
     QQmlApplicationEngine engine;
+    if (software) {
+        engine.setUrlInterceptor(&flatShadows);
+    }
     QQmlComponent component(&engine);
 
     const StartupConfig config;

@@ -5,6 +5,8 @@
 
 #include <optional>
 
+#include "video/VideoPathChoice.h"
+
 class EngineLibrary;
 class QApplication;
 class QObject;
@@ -52,4 +54,5 @@ private:
     int runQml();
 
     EngineLibrary& m_engine;
+    VideoPathChoice m_videoPath;
 };

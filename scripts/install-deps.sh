@@ -13,6 +13,8 @@ packages=(
   # container and codec libraries of the engine
   libogg-dev libvorbis-dev libopus-dev libspeex-dev libtheora-dev libvpx-dev
   libavcodec-dev libavutil-dev
+  # the desktop program's picture conversion and scaling for the software scene graph
+  libyuv-dev
   # sound output (PortAudio, and the ALSA and JACK libraries under it whose
   # messages the engine quiets) and the time stretcher
   portaudio19-dev libasound2-dev libjack-jackd2-dev libfftw3-dev
@@ -20,8 +22,11 @@ packages=(
   ffmpeg mkvtoolnix
   # the benchmark suite's reference player and its CPU and memory measure
   mpv time
-  # a sound device for tests on machines without a sound card
-  alsa-utils libasound2-plugins pulseaudio
+  # a sound device for tests on machines without a sound card: private sound
+  # servers with a null sink, PulseAudio itself and PipeWire with its session
+  # manager, its PulseAudio server and a private D-Bus session bus
+  alsa-utils libasound2-plugins pulseaudio pulseaudio-utils
+  pipewire pipewire-pulse wireplumber dbus-daemon
   # the desktop program: Qt 5 and the QML modules its views import
   qtbase5-dev qtdeclarative5-dev qtquickcontrols2-5-dev qtmultimedia5-dev
   qtdeclarative5-dev-tools libqt5svg5
@@ -40,6 +45,10 @@ packages=(
   python3
   # a window manager, for the window tests with focus as on a desktop
   openbox
+  # installing and packaging: the desktop entry's and AppStream's validators,
+  # the Debian package's dependencies (dpkg-shlibdeps, file) and its checker
+  # with the manual page tools it runs
+  desktop-file-utils appstream dpkg-dev file lintian man-db groff-base
 )
 
 missing=()

@@ -111,6 +111,24 @@ QString Player::openFailureReason(int code) {
     }
 }
 
+QString Player::refusalReason(int refusal, const QString& codec) {
+    switch (refusal) {
+    case VDN_REFUSAL_UNSUPPORTED_CODEC:
+        return codec.isEmpty()
+                   ? QStringLiteral(
+                         "nagranie zapisano w formacie, którego odtwarzacz nie obsługuje.")
+                   : QStringLiteral("nagranie zapisano w formacie %1, którego odtwarzacz nie "
+                                    "obsługuje.")
+                         .arg(codec);
+    case VDN_REFUSAL_ENCRYPTED:
+        return QStringLiteral("strumień %1 nagrania jest zaszyfrowany.").arg(codec);
+    case VDN_REFUSAL_DAMAGED_HEADER:
+        return QStringLiteral("nagłówek strumienia %1 jest uszkodzony lub go brak.").arg(codec);
+    default:
+        return QString();
+    }
+}
+
 QString Player::localPath(const QUrl& url) {
     return QDir::toNativeSeparators(url.toLocalFile());
 }
@@ -133,8 +151,11 @@ void Player::openFile(const QString& fileName) {
     // A failed open has closed the previous recording as well.
     setRecordingName(opened == VDN_SUCCESS ? QFileInfo(fileName).fileName() : QString());
     if (opened != VDN_SUCCESS) {
+        const char* codec = "";
+        const QString refused =
+            refusalReason(vdn_open_refusal(m_vdnHandle, &codec), QString::fromUtf8(codec));
         Q_EMIT openRecordFailed(QStringLiteral("Otwarcie pliku nie powiodło się: ") +
-                                openFailureReason(opened));
+                                (refused.isEmpty() ? openFailureReason(opened) : refused));
         qWarning() << codeString(opened);
         return;
     }

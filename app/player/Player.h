@@ -86,6 +86,8 @@ public:
 
     // The text after "Otwarcie pliku nie powiodło się: " for a failed open.
     static QString openFailureReason(int code);
+    // The cause vdn_open_refusal names, or empty when it names none.
+    static QString refusalReason(int refusal, const QString& codec);
 
 public Q_SLOTS:
     void openRecord(const QUrl& url);

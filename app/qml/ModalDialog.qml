@@ -1,5 +1,6 @@
 import QtQuick 2.10
 import QtQuick.Controls 2.3
+import QtQuick.Controls.Material 2.3
 
 // A modal pop-up centred in the window's overlay. Tab stays inside it and Esc
 // closes it (the dialog may make Esc its cancel button). Enter presses the
@@ -16,6 +17,10 @@ Dialog {
     anchors.centerIn: parent
     modal: true
     focus: true
+    // No shadow: Material draws it with a shader effect, which the software
+    // scene graph does not run, and the dialog's whole background would
+    // vanish with it.
+    Material.elevation: 0
 
     // Holds the focus when no control has it, so that Enter reaches the
     // handler before a control is chosen with Tab.

@@ -2,8 +2,6 @@ import QtQuick 2.10
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import QtQuick.Window 2.10
-import QtMultimedia 5.5
-import Qt.labs.settings 1.0
 import Veradin 1.0 as Veradin
 
 ApplicationWindow {
@@ -66,60 +64,11 @@ ApplicationWindow {
         quitDialog.open()
     }
 
-    // A recording named on the command line is opened by the program once
-    // the window exists (ApplicationStartup).
-    // The size and place the window had when the program last ended.
-    Settings {
-        id: geometry
-        category: "window"
-        property int x: -1
-        property int y: -1
-        property int width: 0
-        property int height: 0
-        property bool maximized: false
+    WindowPlacement {
+        id: placement
+        window: mainWindow
     }
-
-    // Set once the window has taken its remembered place: the changes made
-    // while it is built are not the user's.
-    property bool placed: false
-
-    function keepGeometry() {
-        if (!placed)
-            return
-        geometry.maximized = visibility === Window.Maximized
-        if (visibility === Window.Windowed) {
-            geometry.x = x
-            geometry.y = y
-            geometry.width = width
-            geometry.height = height
-        }
-    }
-
-    Component.onCompleted: {
-        var fits = geometry.width >= minimumWidth && geometry.height >= minimumHeight
-                   && geometry.x >= 0 && geometry.y >= 0
-                   && geometry.x + geometry.width <= Screen.desktopAvailableWidth
-                   && geometry.y + geometry.height <= Screen.desktopAvailableHeight
-        if (fits) {
-            x = geometry.x
-            y = geometry.y
-            width = geometry.width
-            height = geometry.height
-            if (geometry.maximized)
-                showMaximized()
-        } else if (Screen.width < width || Screen.height < height || geometry.maximized) {
-            showMaximized()
-        } else {
-            x = (Screen.width - width) / 2
-            y = (Screen.height - height) / 2
-        }
-        placed = true
-    }
-    onXChanged: keepGeometry()
-    onYChanged: keepGeometry()
-    onWidthChanged: keepGeometry()
-    onHeightChanged: keepGeometry()
-    onVisibilityChanged: keepGeometry()
+    Component.onCompleted: placement.place()
 
     QtObject {
         id: theme
@@ -210,27 +159,12 @@ ApplicationWindow {
             Layout.fillHeight: true
             orientation: Qt.Horizontal
 
-            Rectangle {
+            VideoArea {
                 id: videoArea
                 objectName: "videoArea"
                 Layout.fillWidth: true
-                Layout.minimumWidth: programIcon.implicitWidth + 6
-                Layout.minimumHeight: programIcon.implicitHeight + 6
                 color: theme.backgroundColor
-
-                Image {
-                    id: programIcon
-                    anchors.centerIn: parent
-                    source: "qrc:/icons/veradin-player.png"
-                    visible: player.playbackState !== Veradin.Player.STATE_PLAYING
-                }
-
-                VideoOutput {
-                    objectName: "videoOutput"
-                    anchors.fill: parent
-                    anchors.margins: 3
-                    source: player.videoSource
-                }
+                player: player
             }
 
             Annotations {
@@ -297,6 +231,8 @@ ApplicationWindow {
         id: addDialog
         objectName: "addDialog"
         onAboutToShow: {
+            // The sound heard now, not at the last refresh of the time display.
+            player.refreshPlaybackPosition()
             mainWindow.noteDialogOpening()
             timestamp = player.playbackPosition
             timestampString = player.playbackPositionString

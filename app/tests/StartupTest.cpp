@@ -81,6 +81,10 @@ class StartupTest : public QObject {
     Q_OBJECT
 
 private Q_SLOTS:
+    // The renderer probe would start this test program again; the video
+    // path's choice has tests of its own.
+    void initTestCase() { qputenv("VERADIN_VIDEO_PATH", "opengl"); }
+
     void init() {
         QVERIFY(m_directory.isValid());
         QDir::setCurrent(m_directory.path());

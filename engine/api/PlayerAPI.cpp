@@ -15,6 +15,9 @@ constexpr const char* kModule = "Veradin Player";
 
 // Not synchronised: initialisation and shutdown must not overlap other calls.
 int32_t initializationCount = 0;
+// Read by the first initialisation; changed only while not initialised, so
+// that no engine thread walks the logger list meanwhile.
+bool consoleLogEnabled = true;
 
 // Null, or the live handle with a valid tag. Only a handle that vdn_create
 // made and vdn_destroy has not released is read at all.
@@ -91,7 +94,7 @@ int32_t checkChannelChange(PlayerHandle* player, uint32_t channel) {
 extern "C" {
 
 int32_t vdn_api_version(void) {
-    return 3;
+    return 4;
 }
 
 int32_t vdn_initialize(const char* log_file) {
@@ -102,7 +105,9 @@ int32_t vdn_initialize(const char* log_file) {
     if (!initializeAllocators(kSharedRingSize)) {
         return VDN_ERROR_INITIALIZATION_FAILED;
     }
-    LoggerList::add(&consoleLogger());
+    if (consoleLogEnabled) {
+        LoggerList::add(&consoleLogger());
+    }
     if (log_file != nullptr) {
         fileLogger().writer().open(log_file);
         LoggerList::add(&fileLogger());
@@ -122,6 +127,14 @@ int32_t vdn_shutdown(void) {
         fileLogger().writer().close();
         shutdownAllocators();
     }
+    return VDN_SUCCESS;
+}
+
+int32_t vdn_set_console_log(int32_t enabled) {
+    if (initializationCount > 0) {
+        return VDN_ERROR_INVALID_STATE;
+    }
+    consoleLogEnabled = enabled != 0;
     return VDN_SUCCESS;
 }
 
@@ -232,6 +245,20 @@ int32_t vdn_open(vdn_handle handle, const char* file) {
         return VDN_ERROR_INVALID_PARAMETER;
     }
     return player->session.open(file);
+}
+
+int32_t vdn_open_refusal(vdn_handle handle, const char** codec) {
+    PlayerHandle* player = checkHandle(handle);
+    if (player == nullptr) {
+        return VDN_ERROR_INVALID_HANDLE;
+    }
+    if (codec == nullptr) {
+        VDN_LOG_ERROR(kModule, "Provided parameter 'codec' is null!");
+        return VDN_ERROR_INVALID_PARAMETER;
+    }
+    const Refusal& refusal = player->session.refusal();
+    *codec = refusal.codec();
+    return refusal.reason();
 }
 
 int32_t vdn_close(vdn_handle handle) {

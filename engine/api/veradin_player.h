@@ -68,6 +68,15 @@ extern "C" {
 /* The application's video open callback refused the picture size. */
 #define VDN_ERROR_OPEN_VIDEO (-12)
 
+/* Why a recording is not played (vdn_open_refusal). */
+#define VDN_REFUSAL_NONE 0
+/* It is coded in a codec the engine does not play (FLAC, H.264, ...). */
+#define VDN_REFUSAL_UNSUPPORTED_CODEC 1
+/* Its stream is encrypted. */
+#define VDN_REFUSAL_ENCRYPTED 2
+/* A stream's codec header is missing or damaged. */
+#define VDN_REFUSAL_DAMAGED_HEADER 3
+
 /* Player states. */
 #define VDN_STATE_CLOSED 0  /* no file open */
 #define VDN_STATE_STOPPED 1 /* announced by stop and end of file, then paused */
@@ -120,15 +129,24 @@ typedef struct vdn_state_callbacks {
     void* data;
 } vdn_state_callbacks;
 
-/* The version of this interface: always 3. */
+/* The version of this interface: always 4. */
 VDN_EXPORT int32_t vdn_api_version(void);
 
 /* Initialises the engine; reference-counted. The first call sets up the
- * allocators and the loggers: standard error always, and log_file (UTF-8,
- * may be null) truncated and appended to. A log file that cannot be opened
- * is not an error. Later calls only count and ignore log_file.
+ * allocators and the loggers: standard error (unless vdn_set_console_log
+ * turned it off), and log_file (UTF-8, may be null) truncated and appended
+ * to. A log file that cannot be opened is not an error. Later calls only
+ * count and ignore log_file.
  * Returns VDN_SUCCESS or VDN_ERROR_INITIALIZATION_FAILED. */
 VDN_EXPORT int32_t vdn_initialize(const char* log_file);
+
+/* Chooses whether the engine's log goes to standard error (enabled non-zero,
+ * the default) besides the log file, for programs whose own output shares
+ * standard error. Call it before the first vdn_initialize; the choice holds
+ * from then until it is changed.
+ * Returns VDN_SUCCESS, or VDN_ERROR_INVALID_STATE (nothing changes) while
+ * the engine is initialised. */
+VDN_EXPORT int32_t vdn_set_console_log(int32_t enabled);
 
 /* Undoes one vdn_initialize; the last one removes the loggers and the
  * allocators. Live handles are not checked: destroy them first.
@@ -161,6 +179,15 @@ VDN_EXPORT int32_t vdn_set_state_changed_callbacks(vdn_handle handle,
  * or VDN_ERROR_OPEN_VIDEO. A sound device that fails to open does not fail
  * the call: the recording then plays silently. */
 VDN_EXPORT int32_t vdn_open(vdn_handle handle, const char* file);
+
+/* Why the last vdn_open of this handle failed, where the engine can tell:
+ * a VDN_REFUSAL_* value (VDN_REFUSAL_NONE when it did not fail or the cause
+ * is not one of them: a missing file, not a recording at all). *codec
+ * receives the name of the codec the reason names ("FLAC", "Opus"), or "";
+ * valid until the next vdn_open or vdn_destroy. A control function.
+ * Returns the reason, VDN_ERROR_INVALID_HANDLE or
+ * VDN_ERROR_INVALID_PARAMETER (codec null). */
+VDN_EXPORT int32_t vdn_open_refusal(vdn_handle handle, const char** codec);
 
 /* Closes the open file. Returns VDN_SUCCESS, VDN_ERROR_INVALID_HANDLE or
  * VDN_ERROR_INVALID_STATE (no file open). */

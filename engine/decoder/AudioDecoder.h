@@ -35,8 +35,17 @@ public:
     // (and, after a full buffer, a fresh one). The adapter may set
     // packet.data to null to record that it has taken the payload. The
     // packet and its payload belong to the caller. A packet without payload
-    // is consumed without output.
+    // is consumed without output. Samples past packet.trimmedEnd (where it
+    // is set) are dropped.
     virtual bool decode(Packet& packet, AudioBuffer& buffer, bool& full) = 0;
+    // After the stream's last packet: writes the samples the adapter still
+    // holds into `buffer` as decode() does (setting `full` and packet.pts
+    // when it fills) and returns true once it holds none.
+    virtual bool drain(Packet& packet, AudioBuffer& buffer, bool& full) = 0;
+    // Then ends the buffer being filled part-way: returns how many samples
+    // per channel it holds (0: none) and, when there are some, stores the
+    // time just past the last in packet.pts; the next buffer starts empty.
+    virtual uint32_t finish(Packet& packet) = 0;
     // Sets the running position in samples from which the following buffer
     // times are counted (after a seek or a discontinuity). Samples decoded
     // for the old position and the partly filled buffer are dropped.

@@ -36,10 +36,6 @@ MediaType codecMediaType(uint32_t codec) {
     return infoOf(codec).mediaType;
 }
 
-int64_t codecSeekPreRoll(uint32_t codec) {
-    return codec == CODEC_OPUS ? 200000000 : 0;
-}
-
 const char* mediaTypeName(uint32_t mediaType) {
     switch (mediaType) {
     case MEDIA_AUDIO:

@@ -30,11 +30,5 @@ const char* codecDisplayName(uint32_t codec);
 MediaType codecMediaType(uint32_t codec);
 // "unknown", "audio" or "video".
 const char* mediaTypeName(uint32_t mediaType);
-// Nanoseconds of sound a decoder must decode and discard before a point it
-// jumps to, so that the sound from that point on is right; 0 where the
-// decoder starts cleanly at any packet. Opus: 200 ms. The 80 ms Opus asks
-// for at least still leave a 13-channel recording 52 dB from a continuous
-// decode after 127 ms; after 200 ms it matches it.
-int64_t codecSeekPreRoll(uint32_t codec);
 
 } // namespace Veradin

@@ -101,6 +101,7 @@ bool DataReader::open(InputStream* input) {
     if (demuxer_ != nullptr) {
         close();
     }
+    refusal_.clear();
     const char* name = probeInput(input);
     if (name == nullptr) {
         VDN_LOG_ERROR(kModule,
@@ -114,6 +115,8 @@ bool DataReader::open(InputStream* input) {
     }
     if (!demuxer->open(input, streams_)) {
         VDN_LOG_ERROR(kModule, "Demuxer '%s' failed to open provided stream!", name);
+        refusal_ = demuxer->refusal();
+        logRefusal();
         cleanUp(demuxer);
         return false;
     }
@@ -123,6 +126,8 @@ bool DataReader::open(InputStream* input) {
     const int32_t video = video_ != nullptr ? selectVideoStream(streams_) : -1;
     if (audio < 0 && video < 0) {
         VDN_LOG_WARNING(kModule, "Did not find any stream that can be used for decoding.");
+        refusal_ = demuxer->refusal();
+        logRefusal();
         cleanUp(demuxer);
         return false;
     }
@@ -131,6 +136,8 @@ bool DataReader::open(InputStream* input) {
         StreamDescription& description = streams_[static_cast<uint32_t>(audio)];
         if (!audio_->open(&description, start)) {
             VDN_LOG_ERROR(kModule, "Failed to open audio stream!");
+            refusal_.note(Refusal::DAMAGED_HEADER, codecDisplayName(description.codec));
+            logRefusal();
             cleanUp(demuxer);
             return false;
         }
@@ -140,6 +147,8 @@ bool DataReader::open(InputStream* input) {
         StreamDescription& description = streams_[static_cast<uint32_t>(video)];
         if (!video_->open(&description, start)) {
             VDN_LOG_ERROR(kModule, "Failed to open video stream!");
+            refusal_.note(Refusal::DAMAGED_HEADER, codecDisplayName(description.codec));
+            logRefusal();
             cleanUp(demuxer);
             return false;
         }
@@ -152,12 +161,19 @@ bool DataReader::open(InputStream* input) {
     routeVideo_ = video >= 0;
     audioId_ = routeAudio_ ? streams_[static_cast<uint32_t>(audio)].id : 0;
     videoId_ = routeVideo_ ? streams_[static_cast<uint32_t>(video)].id : 0;
-    audioPreRoll_ =
-        routeAudio_ ? codecSeekPreRoll(streams_[static_cast<uint32_t>(audio)].codec) : 0;
+    audioPreRoll_ = routeAudio_ ? seekPreRoll(streams_[static_cast<uint32_t>(audio)]) : 0;
     endOfInput_ = false;
     active_ = true;
     wake_.wakeAll();
     return true;
+}
+
+void DataReader::logRefusal() const {
+    char text[160];
+    refusal_.describe(text, sizeof text);
+    if (text[0] != '\0') {
+        VDN_LOG_ERROR(kModule, "The recording cannot be played: %s.", text);
+    }
 }
 
 void DataReader::cleanUp(Demuxer* demuxer) {
@@ -200,11 +216,14 @@ bool DataReader::seek(int64_t& position) {
         return false;
     }
     // The sound decoded from the earlier point up to the asked one is
-    // dropped by the player; the file's start is as early as it gets.
+    // dropped by the player; the file's start is as early as it gets. A
+    // point past the end stays there, for the demuxer to refuse.
     const int64_t start = std::max<int64_t>(demuxer_->startTime(), 0);
-    if (position - audioPreRoll_ >= start) {
+    const int64_t end = demuxer_->endTime();
+    const bool pastTheEnd = end >= 0 && position > end;
+    if (!pastTheEnd && position - audioPreRoll_ >= start) {
         position -= audioPreRoll_;
-    } else if (position > start) {
+    } else if (!pastTheEnd && position > start) {
         position = start;
     }
     if (!demuxer_->seek(position)) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "demuxers/Demuxer.h"
+#include "demuxers/Refusal.h"
 #include "demuxers/StreamConsumer.h"
 #include "input/InputStream.h"
 #include "memory/Allocator.h"
@@ -52,11 +53,15 @@ public:
     // they are unknown.
     int64_t beginning() const;
     int64_t duration() const;
+    // Control thread: why the last open failed, where the cause is known.
+    const Refusal& refusal() const { return refusal_; }
 
 private:
     static void demuxingThread(void* context, PlaybackThread* thread);
     void demux();
     void cleanUp(Demuxer* demuxer);
+    // Logs why the recording is not played, where the cause is known.
+    void logRefusal() const;
     // The operation on each consumer that is there.
     template <class Operation> void forEachConsumer(Operation operation);
 
@@ -70,12 +75,13 @@ private:
     Lock lock_;
     ConditionVariable wake_;
     Demuxer* demuxer_ = nullptr;
+    Refusal refusal_;
     // Ids routed to the audio and the video consumer.
     bool routeAudio_ = false;
     bool routeVideo_ = false;
     uint32_t audioId_ = 0;
     uint32_t videoId_ = 0;
-    // Of the routed audio stream's codec, in nanoseconds.
+    // Of the routed audio stream (seekPreRoll), in nanoseconds.
     int64_t audioPreRoll_ = 0;
     // Written without the lock by seek and close, so that they can stop the
     // demuxing thread while it holds the lock.

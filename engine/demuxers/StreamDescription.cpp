@@ -14,6 +14,19 @@ void StreamDescription::release(Allocator& allocator, bool releaseTags) {
     }
 }
 
+int64_t seekPreRoll(const StreamDescription& description) {
+    if (description.codec == CODEC_OPUS) {
+        return 200000000;
+    }
+    // The identification header's byte 28 holds the block sizes' exponents.
+    if (description.codec == CODEC_VORBIS && description.headers[0] != nullptr &&
+        description.headerSizes[0] > 28 && description.rate != 0) {
+        const uint32_t longBlock = 1u << (description.headers[0][28] >> 4);
+        return static_cast<int64_t>(longBlock / 2) * 1000000000 / description.rate + 1;
+    }
+    return 0;
+}
+
 void releaseDescriptions(StreamDescription* descriptions, uint32_t count, Allocator& allocator,
                          bool releaseTags) {
     for (uint32_t i = 0; i < count; ++i) {

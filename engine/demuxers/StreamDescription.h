@@ -43,6 +43,14 @@ struct StreamDescription {
     void release(Allocator& allocator, bool releaseTags);
 };
 
+// Nanoseconds of sound a decoder must decode and discard before a point it
+// jumps to, so that the sound from that point on is right; 0 where the
+// decoder starts cleanly at any packet. Opus: 200 ms (the 80 ms Opus asks
+// for at least still leave a 13-channel recording 52 dB from a continuous
+// decode after 127 ms; after 200 ms it matches it). Vorbis: half its long
+// block, since the first block after a jump only primes the overlap.
+int64_t seekPreRoll(const StreamDescription& description);
+
 // Releases `count` descriptions of an array.
 void releaseDescriptions(StreamDescription* descriptions, uint32_t count, Allocator& allocator,
                          bool releaseTags);

@@ -30,6 +30,9 @@ public:
     // the whole device buffer, so the difference to a later value is what is
     // queued but not yet played. Stores 0 and fails when closed.
     virtual bool writeSpace(uint32_t* frames) = 0;
+    // Frames the device states lie between a sample written into its full
+    // buffer and that sample being heard; 0 when closed or not stated.
+    virtual uint32_t latency() const = 0;
 };
 
 } // namespace Veradin

@@ -33,6 +33,10 @@ bool PaAudioOutput::open(uint32_t sampleRate, uint32_t framesPerBuffer) {
         return false;
     }
     stream_ = stream;
+    const PaStreamInfo* info = Pa_GetStreamInfo(stream);
+    latency_ = info != nullptr && info->outputLatency > 0
+                   ? static_cast<uint32_t>(info->outputLatency * sampleRate + 0.5)
+                   : 0;
     return true;
 }
 
@@ -44,6 +48,7 @@ void PaAudioOutput::close() {
     Pa_CloseStream(stream_);
     Pa_Terminate();
     stream_ = nullptr;
+    latency_ = 0;
 }
 
 bool PaAudioOutput::start() {

@@ -18,9 +18,11 @@ public:
     void stop() override;
     bool write(const float* samples, uint32_t frames) override;
     bool writeSpace(uint32_t* frames) override;
+    uint32_t latency() const override { return latency_; }
 
 private:
     void* stream_ = nullptr;
+    uint32_t latency_ = 0;
 };
 
 } // namespace Veradin

@@ -38,6 +38,7 @@ public:
     bool write(const float* samples, uint32_t frames) override;
     // The whole buffer given to open: nothing ever waits in a queue.
     bool writeSpace(uint32_t* frames) override;
+    uint32_t latency() const override { return 0; }
 
     uint64_t framesWritten() const { return framesWritten_.load(); }
     // A write or the completion of the header failed since the last open.

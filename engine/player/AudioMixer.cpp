@@ -127,7 +127,7 @@ float AudioMixer::gain(float volume, float master) {
 
 void AudioMixer::mix(AudioBuffer& buffer, float* output) {
     LockGuard guard(lock_);
-    const uint32_t n = buffer.samples();
+    const uint32_t n = buffer.length();
     const uint32_t count = channels_.count();
     if (master_ == 0.0f || count != buffer.channels()) {
         std::memset(output, 0, n * sizeof(float));

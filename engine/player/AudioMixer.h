@@ -52,7 +52,7 @@ public:
     // The gain of a channel at `volume` under `master`: (e^(v*m) - 1) / (e - 1).
     static float gain(float volume, float master);
 
-    // Writes buffer.samples() mono samples to output; scales the buffer's
+    // Writes buffer.length() mono samples to output; scales the buffer's
     // planes in place. Silence when the channel counts differ, the master
     // volume is 0 or every channel is muted. Allocates nothing.
     void mix(AudioBuffer& buffer, float* output);

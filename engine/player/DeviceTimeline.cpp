@@ -2,8 +2,15 @@
 
 namespace Veradin {
 
+void DeviceTimeline::configure(uint32_t whole, uint32_t latency) {
+    hiddenAtMost_ = whole > latency ? whole - latency : 0;
+    queueShown_ = false;
+}
+
 void DeviceTimeline::reset(int64_t mediaFrame, uint32_t rate) {
     rate_ = rate > 0 ? rate : 1;
+    playing_ = false;
+    hidden_ = 0;
     originCount_ = 0;
     lastPlayed_ = 0;
     first_ = 0;
@@ -12,6 +19,11 @@ void DeviceTimeline::reset(int64_t mediaFrame, uint32_t rate) {
     deviceRecorded_ = 0;
     resetFrame_ = mediaFrame;
     publish(mediaFrame, 0, 0);
+}
+
+void DeviceTimeline::started(int64_t now) {
+    startTime_ = now;
+    playing_ = false;
 }
 
 void DeviceTimeline::record(int64_t mediaStart, uint32_t mediaLength, uint32_t deviceLength) {
@@ -50,12 +62,27 @@ int64_t DeviceTimeline::mediaTaken() const {
     return mediaAt(deviceTaken_);
 }
 
+int64_t DeviceTimeline::playedBehindTheQueue(int64_t played, int64_t now) {
+    if (!playing_) {
+        playing_ = true;
+        // PulseAudio asks for more only when it holds a period less than its
+        // queue shows, which its stated latency (the buffer less a period)
+        // tells; PipeWire's queue is what it holds. Where that period would
+        // mean sound heard before the device started, the queue is right.
+        const int64_t sinceStart = (now - startTime_) * rate_ / 1000000000;
+        queueShown_ = queueShown_ || played + hiddenAtMost_ > sinceStart;
+        hidden_ = queueShown_ ? 0 : hiddenAtMost_;
+    }
+    return played + hidden_ < deviceTaken_ ? played + hidden_ : deviceTaken_;
+}
+
 void DeviceTimeline::update(int64_t queued, int64_t now) {
-    const int64_t played = deviceTaken_ - (queued < deviceTaken_ ? queued : deviceTaken_);
-    if (played == lastPlayed_) {
+    const int64_t left = deviceTaken_ - (queued < deviceTaken_ ? queued : deviceTaken_);
+    if (left == lastPlayed_) {
         return;
     }
-    lastPlayed_ = played;
+    lastPlayed_ = left;
+    const int64_t played = playedBehindTheQueue(left, now);
     // A report comes a little after the device played its frame, later
     // still when this thread was held up: the earliest origin of the last
     // few dates the step best.
@@ -69,7 +96,7 @@ void DeviceTimeline::update(int64_t queued, int64_t now) {
     }
     const int64_t frame = mediaAt(played);
     const Heard last = heard();
-    if (frame != last.frame) {
+    if (frame > last.frame) {
         publish(frame, origin + playedTime, frame - last.frame);
     }
 }

@@ -13,9 +13,14 @@ namespace Veradin {
 // frame last heard and publishes it, with the moment the device took it, so
 // that any thread reads the position without touching the device.
 //
-// The audio playback thread calls record, taken and update; the control
-// thread calls reset and update only while that thread is parked; heard and
-// heardNow may be called from any thread at any time. Nothing allocates.
+// Until the device takes more than it was first given after a start, it may
+// not have begun to play (a sound server can hold a new stream's first sound
+// back by a second and more), so the frame heard stays where it started.
+//
+// The audio playback thread calls started, record, taken and update; the
+// control thread calls configure, reset and update only while that thread is
+// parked; heard may be called from any thread at any time. Nothing
+// allocates.
 class DeviceTimeline {
 public:
     static constexpr uint32_t kBlocks = 64;
@@ -30,9 +35,15 @@ public:
         int64_t step;
     };
 
+    // A device just opened, whose buffer holds `whole` frames and which
+    // states `latency` frames between a sample written into the full buffer
+    // and that sample being heard.
+    void configure(uint32_t whole, uint32_t latency);
     // Forgets every block; `mediaFrame` counts as heard. The device plays
     // `rate` frames a second.
     void reset(int64_t mediaFrame, uint32_t rate);
+    // The device was started at monotonic time `now`.
+    void started(int64_t now);
     // The next block: `mediaLength` media frames from `mediaStart` become
     // `deviceLength` device frames (0 for a block that is not played).
     void record(int64_t mediaStart, uint32_t mediaLength, uint32_t deviceLength);
@@ -56,6 +67,9 @@ private:
 
     int64_t mediaAt(int64_t deviceFrame) const;
     void publish(int64_t frame, int64_t time, int64_t step);
+    // The device frames played when `played` have left the queue it shows,
+    // on the first sign of playing since the start at `now`.
+    int64_t playedBehindTheQueue(int64_t played, int64_t now);
 
     Block blocks_[kBlocks] = {};
     uint32_t first_ = 0;
@@ -71,6 +85,14 @@ private:
     int64_t lastPlayed_ = 0;
     int64_t deviceRecorded_ = 0;
     int64_t resetFrame_ = 0;
+    // Frames some devices hold beyond the queue they show (the buffer less
+    // their stated latency), counted once playing shows that they do.
+    int64_t hidden_ = 0;
+    int64_t hiddenAtMost_ = 0;
+    // The device showed its whole queue once: it hides nothing.
+    bool queueShown_ = false;
+    int64_t startTime_ = 0;
+    bool playing_ = false;
 
     // Sequence lock: odd while the writer stores the three values.
     std::atomic<uint32_t> sequence_{0};

@@ -150,7 +150,10 @@ int32_t PlayerSession::open(const char* path) {
         uint32_t space = 0;
         audioOutput_->writeSpace(&space);
         deviceSpaceAtOpen_.store(space);
-        if (!hasVideo_ && audioOutputOpen_) {
+        timeline_.configure(space, audioOutput_->latency());
+        // The position is the sound heard, with or without a picture: the
+        // picture follows it.
+        if (audioOutputOpen_) {
             clockMode_.store(AudioClock);
         }
     }
@@ -380,6 +383,7 @@ int64_t PlayerSession::wallElapsed() const {
 }
 
 int64_t PlayerSession::audioClockElapsed() const {
+    std::lock_guard<std::mutex> lock(shownLock_);
     const DeviceTimeline::Heard heard = timeline_.heard();
     int64_t elapsed = samplesToNanoseconds(heard.frame);
     if (heard.step > 0) {
@@ -390,7 +394,8 @@ int64_t PlayerSession::audioClockElapsed() const {
         const int64_t since = speedScaled(clock_.now() - heard.time);
         elapsed += since < step ? since : step;
     }
-    return elapsed;
+    shownHeard_ = elapsed > shownHeard_ ? elapsed : shownHeard_;
+    return shownHeard_;
 }
 
 int64_t PlayerSession::elapsed() const {
@@ -454,7 +459,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         int64_t t = 0;
         AudioBuffer* buffer = audioStream_.takeBuffer(t);
         if (buffer != nullptr) {
-            const uint32_t n = buffer->samples();
+            const uint32_t n = buffer->length();
             const uint32_t skip = framesBefore(audioBefore_, t, n);
             if (skip < n) {
                 audioBefore_ = -1;
@@ -465,7 +470,11 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         } else if (!audioStream_.isEndOfStream()) {
             audioStream_.waitForBuffer(kIdleWaitMilliseconds);
         } else if (ring_.end() > nextFrame_) {
-            // The last part of a block replayed after a pause.
+            // The stretcher takes whole blocks: the last one is padded, and
+            // only its sound is played.
+            if (soundEnd_ < 0) {
+                soundEnd_ = ring_.end();
+            }
             ring_.appendSilence(static_cast<uint32_t>(need - (ring_.end() - nextFrame_)));
         } else {
             draining_ = true;
@@ -488,6 +497,15 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
         const float* stretched = stretcher_->process(intermediary_, &count);
         std::memcpy(intermediary_, stretched, count * sizeof(float));
         n = count;
+        if (soundEnd_ >= 0 && soundEnd_ < nextFrame_) {
+            // The padded block: its share of the stretched sound, no more.
+            const int64_t sound = soundEnd_ > blockStart ? soundEnd_ - blockStart : 0;
+            n = static_cast<uint32_t>((static_cast<uint64_t>(count) * sound + frames / 2) / frames);
+            if (n == 0) {
+                timeline_.record(blockStart, frames, 0);
+                return;
+            }
+        }
     }
     const float* block = intermediary_;
     if (clockMode() != AudioClock) {
@@ -546,6 +564,7 @@ void PlayerSession::audioPass(PlaybackThread* thread) {
 void PlayerSession::startDevice(int64_t mediaFrame) {
     audioOutput_->start();
     deviceStarted_ = true;
+    timeline_.started(clock_.now());
     if (!resuming_ || !audioOutputOpen_) {
         return;
     }
@@ -631,7 +650,11 @@ int64_t PlayerSession::silenceDevice() {
     nextFrame_ = frame;
     pendingCount_ = 0;
     draining_ = false;
-    timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
+    {
+        std::lock_guard<std::mutex> lock(shownLock_);
+        timeline_.reset(frame, static_cast<uint32_t>(audioTimeBase_.den));
+        shownHeard_ = samplesToNanoseconds(frame);
+    }
     renewStretcher();
     return frame;
 }
@@ -650,13 +673,16 @@ uint32_t PlayerSession::framesBefore(int64_t before, int64_t end, uint32_t frame
 }
 
 void PlayerSession::resetAudio() {
+    soundEnd_ = -1;
     deviceStarted_ = false;
     resuming_ = false;
     ring_.reset(0);
     nextFrame_ = 0;
     pendingCount_ = 0;
     draining_ = false;
+    std::lock_guard<std::mutex> lock(shownLock_);
     timeline_.reset(0, static_cast<uint32_t>(audioTimeBase_.den));
+    shownHeard_ = 0;
 }
 
 void PlayerSession::videoPass(PlaybackThread* thread) {
@@ -669,11 +695,14 @@ void PlayerSession::videoPass(PlaybackThread* thread) {
             return;
         }
     }
-    // A picture is shown at its own time, so that the one on screen is never
-    // more than a frame behind the sound; an early one waits for it. The
-    // wait is media time, slept as wall time at the current speed, in short
-    // slices so that a control operation parks this thread at once.
-    const int64_t wait = toMillisecondsRounded(mediaToWall(t - wallElapsed()));
+    // A picture is shown at its own time on the clock of the sound heard, so
+    // that the one on screen is never more than a frame behind the sound; an
+    // early one waits for it. A picture alone keeps to the wall clock (the
+    // video clock follows the pictures themselves). The wait is media time,
+    // slept as wall time at the current speed, in short slices so that a
+    // control operation parks this thread at once.
+    const int64_t clock = clockMode() == AudioClock ? elapsed() : wallElapsed();
+    const int64_t wait = toMillisecondsRounded(mediaToWall(t - clock));
     if (wait > kVideoWaitSliceMilliseconds) {
         clock_.sleep(kVideoWaitSliceMilliseconds);
         heldPicture_ = picture;

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "decoder/streams/AudioDecoderStream.h"
 #include "decoder/streams/VideoDecoderStream.h"
@@ -90,6 +91,8 @@ public:
     int64_t duration() const { return duration_.load(std::memory_order_acquire); }
 
     AudioMixer& mixer() { return mixer_; }
+    // Control thread: why the last open failed, where the cause is known.
+    const Refusal& refusal() const { return dataReader_.refusal(); }
 
     void setStateCallback(Callback callback) { stateCallback_ = callback; }
     void setSpeedCallback(Callback callback) { speedCallback_ = callback; }
@@ -173,6 +176,9 @@ private:
     const float* pending_ = nullptr;
     uint32_t pendingCount_ = 0;
     bool draining_ = false;
+    // Where the sound ends in the ring when its last block was padded with
+    // silence for the stretcher; -1 otherwise.
+    int64_t soundEnd_ = -1;
     // Whether the device runs: the audio thread starts it, every control
     // operation stops it.
     bool deviceStarted_ = false;
@@ -206,6 +212,13 @@ private:
     PlaybackThread audioThread_;
     PlaybackThread videoThread_;
 
+    // The sound heard as last reported (relative to the base position): a
+    // later report may date the sound a little earlier, and the position
+    // waits for it rather than going back. The lock keeps a reader that
+    // computed from the timeline before a reset from raising the floor after
+    // it; it is taken alone, never with another.
+    mutable std::mutex shownLock_;
+    mutable int64_t shownHeard_ = 0;
     std::atomic<int64_t> basePosition_{0};
     std::atomic<int64_t> playStart_{0};
     std::atomic<int64_t> accumulated_{0};

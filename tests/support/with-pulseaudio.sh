@@ -1,8 +1,15 @@
 #!/usr/bin/env bash
 # Runs a command with a private PulseAudio server whose only sink is a null
-# sink: a sound device paced in real time on a machine without sound card.
-# ALSA's default device goes to that server for the command.
+# sink named "paced": a sound device paced in real time on a machine without
+# sound card. ALSA's default device goes to that server for the command.
+# --rate=N runs the sink at N Hz (48,000 by default), so that the player's
+# sound is resampled as on a desktop whose card runs at another rate.
 set -euo pipefail
+rate=48000
+if [[ "${1:-}" == --rate=* ]]; then
+  rate=${1#--rate=}
+  shift
+fi
 work=$(mktemp -d)
 export HOME="${work}" XDG_RUNTIME_DIR="${work}/run" JACK_NO_START_SERVER=1
 mkdir -p "${XDG_RUNTIME_DIR}"
@@ -17,7 +24,7 @@ trap cleanup EXIT
 # does not pass for a gap or a lost pause in what the sink played. Where
 # priorities cannot be raised, both run as they are.
 pulseaudio -D --exit-idle-time=-1 -n --high-priority=yes --realtime=yes \
-  --load="module-null-sink sink_name=paced" --load=module-native-protocol-unix \
+  --load="module-null-sink sink_name=paced rate=${rate}" --load=module-native-protocol-unix \
   --load=module-always-sink 2>/dev/null
 for _ in $(seq 50); do
   pactl info >/dev/null 2>&1 && break

@@ -7,6 +7,11 @@
 
 namespace {
 
+constexpr const char* kEngineLogUsage =
+    "Every command also takes:\n"
+    "  --verbose       the engine's log on standard error\n"
+    "  --log FILE      the engine's log into FILE (created or emptied)\n";
+
 bool parseNumber(const char* text, double& value) {
     char* end = nullptr;
     errno = 0;
@@ -15,6 +20,17 @@ bool parseNumber(const char* text, double& value) {
 }
 
 } // namespace
+
+CommandLine::CommandLine(const char* command, const char* usage)
+    : command_(command), usage_(usage) {
+    addFlag("--verbose", engineLog_.verbose);
+    addText("--log", engineLog_.file);
+}
+
+void CommandLine::printUsage(FILE* out) const {
+    std::fputs(usage_, out);
+    std::fputs(kEngineLogUsage, out);
+}
 
 void CommandLine::add(const char* name, Kind kind, void* target, int lowest, int highest) {
     options_.push_back({name, kind, target, lowest, highest});
@@ -136,13 +152,13 @@ bool CommandLine::take(const Option& option, const char* value) {
 bool CommandLine::parse(int argc, char** argv, int& exitCode) {
     for (int i = 0; i < argc; ++i) {
         if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
-            std::fputs(usage_, stdout);
+            printUsage(stdout);
             exitCode = 0;
             return false;
         }
     }
     if (!parseArguments(argc, argv)) {
-        std::fputs(usage_, stderr);
+        printUsage(stderr);
         exitCode = 2;
         return false;
     }
@@ -184,6 +200,17 @@ bool CommandLine::parseArguments(int argc, char** argv) {
     if (file_ == nullptr) {
         std::fprintf(stderr, "veradin-cli %s: no FILE given\n", command_);
         return false;
+    }
+    // The engine would write nothing to a log it cannot open; say so before
+    // anything runs.
+    if (engineLog_.file != nullptr) {
+        FILE* log = std::fopen(engineLog_.file, "a");
+        if (log == nullptr) {
+            std::fprintf(stderr, "veradin-cli %s: cannot write the log '%s': %s\n", command_,
+                         engineLog_.file, std::strerror(errno));
+            return false;
+        }
+        std::fclose(log);
     }
     if (span_ != nullptr && span_->output == nullptr) {
         std::fprintf(stderr, "veradin-cli %s: no output given (-o OUT)\n", command_);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,12 +34,21 @@ struct SpanOptions {
     int64_t toMs = -1;
 };
 
-// The arguments of one command: one FILE and the options the command
-// registers. Errors name the command and go to standard error, followed by
-// the command's usage text.
+// Where the engine's own log goes. Nowhere by default, so that a command's
+// output and its own messages stay readable.
+struct EngineLogOptions {
+    // --verbose: on standard error.
+    bool verbose = false;
+    // --log FILE: into FILE, created or emptied; null when not given.
+    const char* file = nullptr;
+};
+
+// The arguments of one command: one FILE, --verbose and --log FILE, and the
+// options the command registers. Errors name the command and go to standard
+// error, followed by the command's usage text.
 class CommandLine {
 public:
-    CommandLine(const char* command, const char* usage) : command_(command), usage_(usage) {}
+    CommandLine(const char* command, const char* usage);
 
     // --speed 0.5|1|2, --master V, --volume CH=V, --mute CH.
     void addMixOptions(MixOptions& mix);
@@ -62,6 +72,7 @@ public:
     // required.
     bool parse(int argc, char** argv, int& exitCode);
     const char* file() const { return file_; }
+    const EngineLogOptions& engineLog() const { return engineLog_; }
 
 private:
     enum class Kind { Speed, Master, Volume, Mute, Milliseconds, Text, Texts, Integer, Flag };
@@ -76,12 +87,14 @@ private:
     void add(const char* name, Kind kind, void* target, int lowest = 0, int highest = 0);
     bool take(const Option& option, const char* value);
     bool parseArguments(int argc, char** argv);
+    void printUsage(FILE* out) const;
 
     const char* command_;
     const char* usage_;
     SpanOptions* span_ = nullptr;
     std::vector<Option> options_;
     const char* file_ = nullptr;
+    EngineLogOptions engineLog_;
 };
 
 // The channel that `wanted` names by its index from 0, its code or its name,

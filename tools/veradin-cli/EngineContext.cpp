@@ -2,38 +2,30 @@
 
 #include <cstdio>
 
-#include "logging/ConsoleWritePolicy.h"
-#include "logging/FormatPolicy.h"
-#include "logging/LogLevel.h"
-#include "logging/Logger.h"
+#include "logging/EngineLoggers.h"
 #include "logging/LoggerList.h"
 #include "memory/EngineAllocators.h"
 
-namespace {
-
-struct WarningsAndErrors {
-    bool isWritten(Veradin::LogLevel level) const {
-        return level != Veradin::LogLevel::Info && level != Veradin::LogLevel::Debug;
-    }
-};
-
-Veradin::Logger<WarningsAndErrors, Veradin::FormatPolicy::Full, Veradin::WritePolicy::Console>
-    gStandardError;
-
-} // namespace
-
-EngineContext::EngineContext() {
+EngineContext::EngineContext(const EngineLogOptions& log) {
     ready_ = Veradin::initializeAllocators(Veradin::kSharedRingSize);
     if (!ready_) {
         std::fputs("veradin-cli: the engine's memory could not be set up\n", stderr);
         return;
     }
-    Veradin::LoggerList::add(&gStandardError);
+    if (log.verbose) {
+        Veradin::LoggerList::add(&Veradin::consoleLogger());
+    }
+    if (log.file != nullptr) {
+        Veradin::fileLogger().writer().open(log.file);
+        Veradin::LoggerList::add(&Veradin::fileLogger());
+    }
 }
 
 EngineContext::~EngineContext() {
     if (ready_) {
-        Veradin::LoggerList::remove(&gStandardError);
+        Veradin::LoggerList::remove(&Veradin::consoleLogger());
+        Veradin::LoggerList::remove(&Veradin::fileLogger());
+        Veradin::fileLogger().writer().close();
         Veradin::shutdownAllocators();
     }
 }

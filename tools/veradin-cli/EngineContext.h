@@ -1,12 +1,14 @@
 #pragma once
 
+#include "CommandLine.h"
+
 // What the commands that use the engine's internals need while they run:
-// the engine-wide allocators, and the engine's warnings and errors on
-// standard error (its information lines would bury a command's output).
+// the engine-wide allocators, and the engine's log where the command line
+// asks for it (standard error with --verbose, a file with --log).
 // One object at a time, made before any engine object.
 class EngineContext {
 public:
-    EngineContext();
+    explicit EngineContext(const EngineLogOptions& log);
     ~EngineContext();
     EngineContext(const EngineContext&) = delete;
     EngineContext& operator=(const EngineContext&) = delete;

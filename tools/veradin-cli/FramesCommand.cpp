@@ -112,7 +112,7 @@ int framesCommand(int argc, char** argv) {
     }
     const char* file = commandLine.file();
     Interruption::watch();
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }
@@ -145,7 +145,9 @@ int framesCommand(int argc, char** argv) {
     }
     VideoPipeline pipeline;
     if (!pipeline.open(file)) {
-        std::fprintf(stderr, "veradin-cli frames: cannot decode the video of '%s'\n", file);
+        const std::string refused = refusalText(pipeline.reader.refusal());
+        std::fprintf(stderr, "veradin-cli frames: cannot decode the video of '%s'%s%s\n", file,
+                     refused.empty() ? "" : ": ", refused.c_str());
         return 2;
     }
     int64_t found = from;

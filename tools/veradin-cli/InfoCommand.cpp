@@ -20,8 +20,9 @@ constexpr const char* kInfoUsage =
     "\n"
     "Describes a recording as the engine reads it: the container, every stream\n"
     "(id, codec, sampling rate and channels, or picture size and frame rate),\n"
-    "the streams that playback selects, the beginning, duration and end, and the\n"
-    "code and name of every channel. Times are on the recording's own time line.\n"
+    "the streams that playback selects, the beginning, duration and end, the\n"
+    "code and name of every channel, and the links of a chained Ogg recording.\n"
+    "Times are on the recording's own time line.\n"
     "  --json          the same as one JSON object (times in milliseconds)\n"
     "Exits with 2 when the file cannot be opened as a recording.\n";
 
@@ -71,6 +72,61 @@ Times timesOf(const Recording& recording) {
             toMilliseconds(recording.length())};
 }
 
+// What a link holds, as "vorbis, 44100 Hz, 1 channel".
+std::string linkContent(const ChainLink& link) {
+    const StreamDescription* d = link.stream;
+    if (d == nullptr) {
+        return "no stream";
+    }
+    char text[96];
+    if (d->mediaType == MEDIA_AUDIO) {
+        std::snprintf(text, sizeof text, "%s, %u Hz, %u channel%s", codecShortName(d->codec),
+                      d->rate, d->channels, d->channels == 1 ? "" : "s");
+    } else {
+        std::snprintf(text, sizeof text, "%s, %ux%u", codecShortName(d->codec), d->width,
+                      d->height);
+    }
+    return text;
+}
+
+void printLinks(const Recording& recording) {
+    if (recording.linkCount() < 2) {
+        return;
+    }
+    std::printf("Links:      %u\n", recording.linkCount());
+    for (uint32_t i = 0; i < recording.linkCount(); ++i) {
+        ChainLink link{};
+        recording.link(i, link);
+        if (link.plays) {
+            std::printf("  link %u: %s to %s, %s\n", i + 1,
+                        formatTime(toMilliseconds(link.start), true).c_str(),
+                        formatTime(toMilliseconds(link.end), true).c_str(),
+                        linkContent(link).c_str());
+        } else {
+            std::printf("  link %u: %s, not played: unlike the first link\n", i + 1,
+                        linkContent(link).c_str());
+        }
+    }
+}
+
+void printJsonLinks(const Recording& recording) {
+    if (recording.linkCount() < 2) {
+        return;
+    }
+    std::printf(",\n  \"links\": [");
+    for (uint32_t i = 0; i < recording.linkCount(); ++i) {
+        ChainLink link{};
+        recording.link(i, link);
+        std::printf("%s\n    {\"played\": %s, \"start_ms\": %s, \"end_ms\": %s, "
+                    "\"content\": %s}",
+                    i == 0 ? "" : ",", link.plays ? "true" : "false",
+                    jsonTime(link.plays ? toMilliseconds(link.start) : -1).c_str(),
+                    jsonTime(link.plays ? toMilliseconds(link.end) : -1).c_str(),
+                    jsonString(linkContent(link).c_str()).c_str());
+    }
+    std::printf("\n  ]");
+}
+
 void printText(const char* path, const Recording& recording) {
     const Times times = timesOf(recording);
     std::printf("File:       %s\n", path);
@@ -105,6 +161,7 @@ void printText(const char* path, const Recording& recording) {
                         channels.mixer.name(c));
         }
     }
+    printLinks(recording);
 }
 
 void printJson(const char* path, const Recording& recording) {
@@ -143,7 +200,9 @@ void printJson(const char* path, const Recording& recording) {
         std::printf("%s]\n    }",
                     channels.valid && channels.mixer.channelCount() != 0 ? "\n      " : "");
     }
-    std::printf("%s]\n}\n", streams.count() != 0 ? "\n  " : "");
+    std::printf("%s]", streams.count() != 0 ? "\n  " : "");
+    printJsonLinks(recording);
+    std::printf("\n}\n");
 }
 
 } // namespace
@@ -156,7 +215,7 @@ int infoCommand(int argc, char** argv) {
     if (!commandLine.parse(argc, argv, exitCode)) {
         return exitCode;
     }
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }

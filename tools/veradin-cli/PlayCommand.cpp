@@ -34,6 +34,7 @@ struct PlayOptions {
     MixOptions mix;
     int64_t startMs = -1;
     int64_t forMs = -1;
+    EngineLogOptions log;
 };
 
 static_assert(kHalfSpeed == VDN_SPEED_HALFED && kNormalSpeed == VDN_SPEED_NORMAL &&
@@ -78,6 +79,7 @@ bool parseOptions(int argc, char** argv, PlayOptions& options, int& exitCode) {
         return false;
     }
     options.file = commandLine.file();
+    options.log = commandLine.engineLog();
     return true;
 }
 
@@ -225,7 +227,8 @@ int playCommand(int argc, char** argv) {
     if (!parseOptions(argc, argv, options, exitCode)) {
         return exitCode;
     }
-    const int32_t initialized = vdn_initialize(nullptr);
+    vdn_set_console_log(options.log.verbose ? 1 : 0);
+    const int32_t initialized = vdn_initialize(options.log.file);
     if (initialized != VDN_SUCCESS) {
         return fail("engine initialisation failed", initialized);
     }

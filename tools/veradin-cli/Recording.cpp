@@ -34,6 +34,12 @@ std::string unreadableReason(const char* path) {
 
 } // namespace
 
+std::string refusalText(const Refusal& refusal) {
+    char text[160];
+    refusal.describe(text, sizeof text);
+    return text;
+}
+
 Recording::Recording() : input_(defaultAllocator()), streams_(defaultAllocator()) {}
 
 Recording::~Recording() {
@@ -68,13 +74,16 @@ std::string Recording::read(const char* path) {
         return "out of memory";
     }
     if (!demuxer_->open(&input_, streams_)) {
-        return std::string("the ") + name + " demuxer cannot read its headers";
+        const std::string refused = refusalText(demuxer_->refusal());
+        return !refused.empty() ? refused
+                                : std::string("the ") + name + " demuxer cannot read its headers";
     }
     container_ = name;
     selectedAudio_ = selectAudioStream(streams_);
     selectedVideo_ = selectVideoStream(streams_);
     if (selectedAudio_ < 0 && selectedVideo_ < 0) {
-        return "it has no audio or video stream the engine plays";
+        const std::string refused = refusalText(demuxer_->refusal());
+        return !refused.empty() ? refused : "it has no audio or video stream the engine plays";
     }
     return "";
 }
@@ -110,12 +119,14 @@ int64_t Recording::origin() const {
 
 int64_t Recording::length() const {
     const int64_t last = end();
-    return last > origin() ? last - origin() : -1;
+    // A recording of headers alone begins and ends at 0.
+    return last > origin() || (last == 0 && beginning() == 0) ? last - origin() : -1;
 }
 
 bool Recording::startsBeforeTheEnd(const char* command, int64_t fromMs) const {
     const int64_t length = this->length();
-    if (length < 0 || at(fromMs) < end()) {
+    // From the beginning even a recording without sound starts.
+    if (length < 0 || fromMs == 0 || at(fromMs) < end()) {
         return true;
     }
     std::fprintf(stderr,

@@ -4,8 +4,13 @@
 #include <string>
 
 #include "demuxers/Demuxer.h"
+#include "demuxers/Refusal.h"
 #include "input/FileInputStream.h"
 #include "platform/FileHandle.h"
+
+// Why the engine does not play a recording, as the commands tell it; empty
+// when the cause is not known.
+std::string refusalText(const Veradin::Refusal& refusal);
 
 // A recording's container and stream descriptions as the engine reads them
 // when it opens the file: the demuxer that the registry picks, every stream
@@ -25,6 +30,11 @@ public:
 
     // "Ogg", "Matroska" or "WebM".
     const char* container() const { return container_; }
+    // The links of a chained recording; none for a recording of one.
+    uint32_t linkCount() const { return demuxer_ != nullptr ? demuxer_->linkCount() : 0; }
+    bool link(uint32_t index, Veradin::ChainLink& link) const {
+        return demuxer_ != nullptr && demuxer_->link(index, link);
+    }
     const Veradin::StreamDescriptions& streams() const { return streams_; }
     // Index in streams(), -1 when there is none.
     int32_t selectedAudio() const { return selectedAudio_; }
@@ -34,7 +44,7 @@ public:
     int64_t end() const;
     // Where positions start: the beginning, or 0 when it is unknown.
     int64_t origin() const;
-    // From the origin to the end; -1 when the end is unknown or not after
+    // From the origin to the end; -1 when the end is unknown or before
     // the origin (a Matroska file without a Duration, or one whose Duration
     // counts from its first cluster).
     int64_t length() const;

@@ -123,8 +123,9 @@ int play(PlayerSession& session, SampleWindow& window, WavFileAudioOutput& wav, 
          const RenderOptions& options, const Plan& plan, Completion& completion) {
     const int32_t opened = session.open(file);
     if (opened != 0) {
-        std::fprintf(stderr, "veradin-cli render: the player cannot open '%s' (code %d)\n", file,
-                     opened);
+        const std::string refused = refusalText(session.refusal());
+        std::fprintf(stderr, "veradin-cli render: the player cannot open '%s' (code %d)%s%s\n",
+                     file, opened, refused.empty() ? "" : ": ", refused.c_str());
         return 2;
     }
     if (session.clockMode() != PlayerSession::AudioClock) {
@@ -199,7 +200,7 @@ int renderCommand(int argc, char** argv) {
         return exitCode;
     }
     Interruption::watch();
-    EngineContext engine;
+    EngineContext engine(commandLine.engineLog());
     if (!engine.ready()) {
         return 1;
     }

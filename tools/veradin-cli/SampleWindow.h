@@ -36,6 +36,7 @@ public:
     void stop() override { inner_.stop(); }
     bool write(const float* samples, uint32_t frames) override;
     bool writeSpace(uint32_t* frames) override { return inner_.writeSpace(frames); }
+    uint32_t latency() const override { return inner_.latency(); }
 
 private:
     Veradin::AudioOutput& inner_;

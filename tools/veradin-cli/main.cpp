@@ -29,11 +29,19 @@ void printUsage(FILE* out) {
                "  notes add|edit|remove FILE.xml --at MS [--text TEXT]\n"
                "                                change a note in an annotation file\n"
 #endif
-               "  version                       print the engine's interface version\n"
-               "  help                          show this text\n"
+               "  version, --version            print the program's version and the engine's\n"
+               "                                interface version\n"
+               "  help, --help                  show this text\n"
                "\n"
-               "'veradin-cli COMMAND --help' describes a command's options.\n",
+               "'veradin-cli COMMAND --help' describes a command's options. The engine's\n"
+               "log is shown only with --verbose (standard error) or --log FILE.\n",
                out);
+}
+
+void printVersion() {
+    std::printf("veradin-cli (Veradin Player) %s\n"
+                "engine interface version %d\n",
+                VERADIN_VERSION, vdn_api_version());
 }
 
 } // namespace
@@ -60,11 +68,12 @@ int main(int argc, char** argv) {
             return c.run(argc - 2, argv + 2);
         }
     }
-    if (std::strcmp(command, "version") == 0) {
-        std::printf("Veradin Player engine, interface version %d\n", vdn_api_version());
+    if (std::strcmp(command, "version") == 0 || std::strcmp(command, "--version") == 0) {
+        printVersion();
         return 0;
     }
-    if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0) {
+    if (std::strcmp(command, "help") == 0 || std::strcmp(command, "--help") == 0 ||
+        std::strcmp(command, "-h") == 0) {
         printUsage(stdout);
         return 0;
     }

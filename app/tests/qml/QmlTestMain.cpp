@@ -6,8 +6,10 @@
 #include <QtQuickTest>
 
 #include "ApplicationStartup.h"
+#include "HeardSound.h"
 #include "TestSupport.h"
 #include "player/VeradinEngineLibrary.h"
+#include "video/MaterialShadowInterceptor.h"
 
 namespace {
 
@@ -15,16 +17,23 @@ class Setup : public QObject {
     Q_OBJECT
 
 public:
-    explicit Setup(TestSupport* support) : m_support(support) {}
+    Setup(TestSupport* support, HeardSound* heard) : m_support(support), m_heard(heard) {}
 
 public Q_SLOTS:
     void qmlEngineAvailable(QQmlEngine* engine) {
         ApplicationStartup::setContextProperties(engine->rootContext(), 0);
         engine->rootContext()->setContextProperty(QStringLiteral("support"), m_support);
+        // As the program does on the software path.
+        if (qEnvironmentVariable("QT_QUICK_BACKEND") == QLatin1String("software")) {
+            engine->setUrlInterceptor(&m_flatShadows);
+        }
+        engine->rootContext()->setContextProperty(QStringLiteral("heard"), m_heard);
     }
 
 private:
     TestSupport* m_support;
+    MaterialShadowInterceptor m_flatShadows;
+    HeardSound* m_heard;
 };
 
 } // namespace
@@ -45,7 +54,8 @@ int main(int argc, char* argv[]) {
     int result = 0;
     {
         TestSupport support(QStringLiteral(VERADIN_FIXTURE_DIR), QStringLiteral(VERADIN_KEPT_DIR));
-        Setup setup(&support);
+        HeardSound heard;
+        Setup setup(&support, &heard);
         result = quick_test_main_with_setup(argc, argv, "window", nullptr, &setup);
     }
     engine.shutdown();

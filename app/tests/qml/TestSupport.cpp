@@ -5,6 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QScreen>
 #include <QTest>
 #include <QWindow>
 
@@ -12,6 +15,8 @@
 
 #include "ApplicationStartup.h"
 #include "EngineVolumeProbe.h"
+#include "PictureGenerator.h"
+#include "player/Player.h"
 
 TestSupport::TestSupport(const QString& fixtureDir, const QString& keptDir, QObject* parent)
     : QObject(parent), m_fixtureDir(fixtureDir), m_keptDir(keptDir) {}
@@ -136,4 +141,56 @@ QVariantMap TestSupport::accessibleControls(QObject* window) const {
     QStringList unnamed;
     collect(QAccessible::queryAccessibleInterface(window), controls, unnamed);
     return {{QStringLiteral("controls"), controls}, {QStringLiteral("unnamed"), unnamed}};
+}
+
+int TestSupport::screenPictureIndex(QQuickItem* item, const QRectF& rect) const {
+    if (item == nullptr || item->window() == nullptr) {
+        return -1;
+    }
+    // Inside the picture's edges, which scaling blends with the background.
+    const QRect onScreen = item->mapRectToScene(rect)
+                               .adjusted(1, 1, -1, -1)
+                               .toAlignedRect()
+                               .translated(item->window()->position());
+    if (onScreen.width() < 16 || onScreen.height() < 16) {
+        return -1;
+    }
+    const QImage shown =
+        item->window()
+            ->screen()
+            ->grabWindow(0, onScreen.x(), onScreen.y(), onScreen.width(), onScreen.height())
+            .toImage()
+            .convertToFormat(QImage::Format_Grayscale8);
+    return static_cast<int>(MakeRecording::PictureGenerator::readIndex(
+        shown.constBits(), static_cast<uint32_t>(shown.width()),
+        static_cast<uint32_t>(shown.height()), static_cast<uint32_t>(shown.bytesPerLine())));
+}
+
+void TestSupport::watchPictures(QObject* player) {
+    connect(
+        qobject_cast<Player*>(player), &Player::frameReady, this,
+        [this](const QVideoFrame& frame) {
+            const QMutexLocker lock(&m_pictureMutex);
+            m_lastPicture = frame;
+        },
+        Qt::DirectConnection);
+}
+
+int TestSupport::lastPictureIndex() const {
+    const QMutexLocker lock(&m_pictureMutex);
+    QVideoFrame picture(m_lastPicture);
+    if (!picture.map(QAbstractVideoBuffer::ReadOnly)) {
+        return -1;
+    }
+    const int64_t index = MakeRecording::PictureGenerator::readIndex(
+        picture.bits(), static_cast<uint32_t>(picture.width()),
+        static_cast<uint32_t>(picture.height()), static_cast<uint32_t>(picture.bytesPerLine()));
+    picture.unmap();
+    return static_cast<int>(index);
+}
+
+QString TestSupport::sceneGraph(QQuickItem* item) const {
+    const QSGRendererInterface* renderer = item->window()->rendererInterface();
+    return renderer->graphicsApi() == QSGRendererInterface::Software ? QStringLiteral("software")
+                                                                     : QStringLiteral("opengl");
 }

@@ -1,14 +1,18 @@
 #pragma once
 
+#include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariantMap>
+#include <QVideoFrame>
 
 // What the window tests need beyond QML: fixture paths, small files written
 // for a test, and the volumes the engine itself holds. One instance, created
 // and used on the user-interface thread; QML reaches it as `support`.
+class QQuickItem;
+
 class TestSupport : public QObject {
     Q_OBJECT
 
@@ -44,8 +48,23 @@ public:
     // description of each one without a name}.
     Q_INVOKABLE QVariantMap accessibleControls(QObject* window) const;
 
+    // The generator's picture index as the display itself shows it over
+    // rect (item coordinates); -1 when it is unreadable. A dark background
+    // reads as 0.
+    Q_INVOKABLE int screenPictureIndex(QQuickItem* item, const QRectF& rect) const;
+    // Keeps the last picture the player hands to its video source from now
+    // on; the frame is only referenced on the engine's thread.
+    Q_INVOKABLE void watchPictures(QObject* player);
+    // The generator's index in that picture; -1 before any.
+    Q_INVOKABLE int lastPictureIndex() const;
+    // The name of the scene graph the item's window runs on: "software" or
+    // "opengl".
+    Q_INVOKABLE QString sceneGraph(QQuickItem* item) const;
+
 private:
     QString m_fixtureDir;
     QString m_keptDir;
     QTemporaryDir m_tempDir;
+    mutable QMutex m_pictureMutex;
+    QVideoFrame m_lastPicture;
 };

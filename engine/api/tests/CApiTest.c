@@ -49,7 +49,7 @@ int main(void) {
     const char* text = NULL;
     float volume = 0.0f;
 
-    EXPECT(vdn_api_version() == 3);
+    EXPECT(vdn_api_version() == 4);
     EXPECT(vdn_create(&handle, &video) == VDN_ERROR_NOT_INITIALIZED);
     EXPECT(vdn_initialize(NULL) == VDN_SUCCESS);
     EXPECT(vdn_create(&handle, &video) == VDN_SUCCESS);

@@ -6,145 +6,21 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
-#include <fcntl.h>
 #include <random>
-#include <spawn.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
 #include <thread>
 #include <vector>
 
+#include "MonitorRecording.h"
 #include "veradin_player.h"
 
-extern char** environ;
+using namespace MonitorSound;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-constexpr double kRate = 48000.0;
-
 double millisecondsSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
-
-std::vector<float> readSamples(const std::string& path) {
-    std::vector<float> samples;
-    if (FILE* file = std::fopen(path.c_str(), "rb")) {
-        float block[4096];
-        size_t n;
-        while ((n = std::fread(block, sizeof(float), 4096, file)) > 0) {
-            samples.insert(samples.end(), block, block + n);
-        }
-        std::fclose(file);
-    }
-    return samples;
-}
-
-// Records the paced sink's monitor as 48 kHz mono floats into a file.
-class MonitorRecording {
-public:
-    explicit MonitorRecording(const std::string& path) : path_(path) {
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, 1, path.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                         0644);
-        const char* argv[] = {"parec",
-                              "--device=paced.monitor",
-                              "--format=float32le",
-                              "--rate=48000",
-                              "--channels=1",
-                              "--latency-msec=10",
-                              "--raw",
-                              nullptr};
-        started_ =
-            posix_spawnp(&pid_, "parec", &actions, nullptr, const_cast<char**>(argv), environ) == 0;
-        posix_spawn_file_actions_destroy(&actions);
-    }
-    ~MonitorRecording() { finish(); }
-
-    bool started() const { return started_; }
-
-    // Waits (bounded) until the recording runs, so that it misses nothing.
-    bool running() const {
-        const auto start = Clock::now();
-        struct stat status {};
-        while (stat(path_.c_str(), &status) != 0 || status.st_size < 9600) {
-            if (millisecondsSince(start) > 5000) {
-                return false;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return true;
-    }
-
-    std::vector<float> finish() {
-        if (started_) {
-            kill(pid_, SIGTERM);
-            waitpid(pid_, nullptr, 0);
-            started_ = false;
-        }
-        return readSamples(path_);
-    }
-
-private:
-    std::string path_;
-    pid_t pid_ = 0;
-    bool started_ = false;
-};
-
-// Stretches of sound between silences of at least 10 ms, in samples.
-struct Segment {
-    size_t begin;
-    size_t end;
-};
-
-// Where `count` samples from `from` in `sound` lie in `reference`, searched
-// within `window` samples of `expected`: the offset of the best match and
-// its mean squared error: the sink's 16-bit quantisation at the right offset,
-// the noise itself elsewhere.
-std::pair<size_t, double> locate(const std::vector<float>& sound, size_t from, size_t count,
-                                 const std::vector<float>& reference, double expected,
-                                 double window) {
-    std::pair<size_t, double> best{0, 1e9};
-    const double low = std::max(0.0, expected - window);
-    const double high = std::min(static_cast<double>(reference.size() - count), expected + window);
-    for (auto offset = static_cast<size_t>(low); offset <= static_cast<size_t>(high); ++offset) {
-        double error = 0;
-        for (size_t i = 0; i < count && error < best.second * count; ++i) {
-            const double d = sound[from + i] - reference[offset + i];
-            error += d * d;
-        }
-        if (error / count < best.second) {
-            best = {offset, error / count};
-        }
-    }
-    return best;
-}
-
-std::vector<Segment> soundSegments(const std::vector<float>& s) {
-    const size_t minimumSilence = static_cast<size_t>(kRate / 100);
-    std::vector<Segment> segments;
-    size_t quiet = 0;
-    bool inSound = false;
-    for (size_t i = 0; i < s.size(); ++i) {
-        if (std::fabs(s[i]) > 1e-4f) {
-            if (!inSound) {
-                if (segments.empty() || quiet >= minimumSilence) {
-                    segments.push_back({i, i + 1});
-                }
-                inSound = true;
-            }
-            segments.back().end = i + 1;
-            quiet = 0;
-        } else {
-            ++quiet;
-            inSound = inSound && quiet < minimumSilence;
-        }
-    }
-    return segments;
 }
 
 struct Player {
@@ -186,7 +62,7 @@ class PauseResumeTest : public testing::TestWithParam<const char*> {};
 // wall clock (with a picture).
 TEST_P(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
     const std::string recordingPath = ::testing::TempDir() + "/pause-resume-monitor.raw";
-    MonitorRecording monitor(recordingPath);
+    MonitorRecording monitor(recordingPath, 10);
     ASSERT_TRUE(monitor.started());
     ASSERT_TRUE(monitor.running());
     const std::string file = std::string(VERADIN_PACED_FIXTURE_DIR) + "/" + GetParam();
@@ -252,7 +128,7 @@ TEST_P(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
         std::printf("play %zu: sound from %.1f to %.1f ms (match errors %.1g, %.1g), position "
                     "after the pause %lld ms\n",
                     k, begin, end, first.second, last.second, static_cast<long long>(pausedAt[k]));
-        EXPECT_LT(first.second, 1e-8) << "play " << k;
+        EXPECT_LT(first.second, kSameSound) << "play " << k;
         // The stretch holds the file's sound without a gap or repeat inside.
         EXPECT_NEAR(static_cast<double>(last.first + probe) / kRate * 1000, end, 1.0)
             << "play " << k;
@@ -276,7 +152,7 @@ TEST_P(PauseResumeTest, PausesKeepEverySampleAndThePositionHeard) {
 // leaves it paused there; playing then starts exactly at the new place.
 TEST_P(PauseResumeTest, PausedSeekIsSilentAndPlaysFromThere) {
     const std::string recordingPath = ::testing::TempDir() + "/paused-seek-monitor.raw";
-    MonitorRecording monitor(recordingPath);
+    MonitorRecording monitor(recordingPath, 10);
     ASSERT_TRUE(monitor.started());
     ASSERT_TRUE(monitor.running());
     const std::string file = std::string(VERADIN_PACED_FIXTURE_DIR) + "/" + GetParam();

@@ -269,9 +269,9 @@ TEST_F(PlaybackTest, HalfAndDoubleSpeedKeepThePitch) {
         ASSERT_EQ(vdn_set_speed(player, speed), VDN_SUCCESS);
         playToTheEnd();
         const std::vector<float> out = readFloats(capture);
-        const size_t buffers = 88200 / 4096; // whole buffers of 2 s at 44.1 kHz
-        const size_t expected = speed == VDN_SPEED_HALFED ? buffers * 8192 : buffers * 2048;
-        EXPECT_EQ(out.size(), expected) << "speed " << speed;
+        // 2 s at 44.1 kHz, to the last sample, stretched.
+        const double expected = speed == VDN_SPEED_HALFED ? 88200 * 2 : 88200 / 2;
+        EXPECT_NEAR(static_cast<double>(out.size()), expected, 1) << "speed " << speed;
         // Between the markers of seconds 0 and 1 (100 ms each, stretched).
         const double stretch = speed == VDN_SPEED_HALFED ? 2.0 : 0.5;
         const auto from = static_cast<size_t>(0.2 * 44100 * stretch);

@@ -102,7 +102,7 @@ TEST(ApiCodes, NamesOfEveryCode) {
     for (const auto& [code, name] : codes) {
         EXPECT_STREQ(vdn_get_code_string(code), name) << code;
     }
-    EXPECT_EQ(vdn_api_version(), 3);
+    EXPECT_EQ(vdn_api_version(), 4);
 }
 
 TEST(ApiLifetime, InitializationIsCountedAndTheLogFileTruncatedOnReinitialization) {
@@ -131,6 +131,28 @@ TEST(ApiLifetime, InitializationIsCountedAndTheLogFileTruncatedOnReinitializatio
     // A log file in a missing directory is not an error.
     EXPECT_EQ(vdn_initialize("/nonexistent-directory/engine.log"), VDN_SUCCESS);
     EXPECT_EQ(vdn_shutdown(), VDN_SUCCESS);
+}
+
+TEST(ApiLifetime, StandardErrorLogIsChosenBeforeInitialization) {
+    const std::string path = logPath();
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(vdn_set_console_log(0), VDN_SUCCESS);
+    ASSERT_EQ(vdn_initialize(path.c_str()), VDN_SUCCESS);
+    EXPECT_EQ(vdn_set_console_log(1), VDN_ERROR_INVALID_STATE);
+    EXPECT_EQ(vdn_play(nullptr), VDN_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(vdn_shutdown(), VDN_SUCCESS);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    EXPECT_NE(readFile(path).find("Provided invalid handle!"), std::string::npos);
+    std::remove(path.c_str());
+
+    // Back on, also for the next initialisation.
+    testing::internal::CaptureStderr();
+    ASSERT_EQ(vdn_set_console_log(1), VDN_SUCCESS);
+    ASSERT_EQ(vdn_initialize(nullptr), VDN_SUCCESS);
+    EXPECT_EQ(vdn_play(nullptr), VDN_ERROR_INVALID_HANDLE);
+    EXPECT_EQ(vdn_shutdown(), VDN_SUCCESS);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("Provided invalid handle!"),
+              std::string::npos);
 }
 
 TEST_F(ApiTest, LogLinesAreWrittenByteForByte) {

@@ -223,18 +223,18 @@ struct Recording {
 
 TEST_F(VideoPlaybackTest, EveryVideoRecordingShowsItsPictures) {
     const Recording recordings[] = {
-        {fixture("theora-160x120.ogg"), 160, 128, 160, 120, true, "theora"},
+        {fixture("theora-160x120.ogg"), 160, 120, 160, 120, true, "theora"},
         {fixture("vp8-160x120.ogg"), 160, 120, 160, 120, true, "libvpx"},
         {fixture("vp9-160x120.ogg"), 160, 120, 160, 120, true, nullptr},
         {fixture("dirac-160x120.ogg"), 160, 120, 160, 120, true, "dirac"},
-        {fixture("ogg-start-2s.ogg"), 160, 128, 160, 120, true, "theora"},
-        {fixture("theora-1920x1080.ogg"), 1920, 1088, 1920, 1080, false, "theora"},
+        {fixture("ogg-start-2s.ogg"), 160, 120, 160, 120, true, "theora"},
+        {fixture("theora-1920x1080.ogg"), 1920, 1080, 1920, 1080, false, "theora"},
         {fixture("webm-vorbis-vp8.webm"), 160, 120, 160, 120, true, "libvpx"},
         {fixture("webm-opus-13ch-vp9.webm"), 160, 120, 160, 120, true, "libvpx-vp9"},
         {fixture("mkv-vorbis-theora.mkv"), 160, 120, 160, 120, true, "theora"},
         {videoFixture("vp9-161x121.ogg"), 161, 121, 161, 121, false, nullptr},
-        {external("sample.oggtheora"), 304, 208, 300, 200, false, "theora"},
-        {external("multiplex.ogg"), 512, 512, 500, 500, false, "theora"},
+        {external("sample.oggtheora"), 300, 200, 300, 200, false, "theora"},
+        {external("multiplex.ogg"), 500, 500, 500, 500, false, "theora"},
         {external("bear-vp9.webm"), 320, 240, 320, 240, false, "libvpx-vp9"},
         {external("bbb_480p_vp9_opus_1second.webm"), 854, 480, 854, 480, false, "libvpx-vp9"},
     };

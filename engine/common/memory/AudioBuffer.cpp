@@ -15,6 +15,7 @@ bool AudioBuffer::allocate(uint32_t channels, uint32_t samples) {
     data_ = static_cast<float*>(storage);
     channels_ = channels;
     samples_ = samples;
+    length_ = samples;
     return true;
 }
 
@@ -25,6 +26,7 @@ void AudioBuffer::release() {
     data_ = nullptr;
     channels_ = 0;
     samples_ = 0;
+    length_ = 0;
 }
 
 } // namespace Veradin

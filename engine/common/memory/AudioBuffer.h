@@ -23,6 +23,11 @@ public:
     float* data() const { return data_; }
     uint32_t channels() const { return channels_; }
     uint32_t samples() const { return samples_; }
+    // Samples per channel that hold sound: all of them but in the last
+    // buffer of a stream (or of a chained link), which ends part-way.
+    uint32_t length() const { return length_; }
+    // At most samples().
+    void setLength(uint32_t length) { length_ = length < samples_ ? length : samples_; }
     float* channel(uint32_t i) const { return data_ + static_cast<uint64_t>(i) * samples_; }
 
 private:
@@ -30,6 +35,7 @@ private:
     float* data_ = nullptr;
     uint32_t channels_ = 0;
     uint32_t samples_ = 0;
+    uint32_t length_ = 0;
 };
 
 } // namespace Veradin

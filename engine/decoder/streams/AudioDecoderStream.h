@@ -37,11 +37,18 @@ protected:
     void closeDecoder() override;
     void flush() override;
     void decodePacket(Packet& packet) override;
+    void finishStream() override;
     bool isDrained() override;
 
 private:
     // Under queueLock_: hands every decoded buffer back to the pool.
     void releaseDecoded();
+    // Queues the current buffer, holding `length` samples per channel and
+    // ending at `end` nanoseconds of its link, unless a pause is asked for.
+    void queueCurrent(int64_t end, uint32_t length);
+    // A chained link begins: what the last one left is handed out, and the
+    // adapter restarts with the link's headers.
+    void beginLink(const Packet& headers);
 
     static constexpr const char* kAudioModule = "Decoder audio stream";
     // Calls that neither consume the packet nor fill a buffer before an
@@ -57,6 +64,13 @@ private:
     AudioBuffer* current_ = nullptr;
     uint32_t samplesPerBuffer_ = kSamplesPerBuffer;
     bool discontinuity_ = false;
+    // The adapter counts from the start of the chained link being decoded,
+    // which lies here on the file's time line (samples; nanoseconds).
+    int64_t linkOffset_ = 0;
+    int64_t linkOffsetTime_ = 0;
+    // The adapter could not restart with a link's headers: packets are
+    // dropped until the next link.
+    bool adapterFailed_ = false;
 };
 
 } // namespace Veradin

@@ -1,5 +1,8 @@
 #include "decoder/streams/DecoderStream.h"
 
+#include <cstring>
+
+#include "demuxers/XiphLacing.h"
 #include "logging/Log.h"
 #include "memory/Rational.h"
 #include "platform/LockGuard.h"
@@ -9,7 +12,9 @@ namespace Veradin {
 DecoderStream::DecoderStream(Allocator* allocator)
     : allocator_(allocator), packetQueue_(allocator) {}
 
-DecoderStream::~DecoderStream() = default;
+DecoderStream::~DecoderStream() {
+    allocator_->deallocate(linkHeaders_);
+}
 
 bool DecoderStream::startThread() {
     LockGuard guard(stateLock_);
@@ -67,11 +72,13 @@ void DecoderStream::run() {
                 pauseCondition_.wait(stateLock_);
             }
         }
-        if (!takesPacket()) {
+        const Work work = nextWork();
+        if (work == Work::None) {
             continue;
         }
-        Packet* copy = packetQueue_.pop();
-        if (copy != nullptr) {
+        if (work == Work::Finish) {
+            finishStream();
+        } else if (Packet* copy = packetQueue_.pop()) {
             decodePacket(*copy);
             packetQueue_.release(copy);
         }
@@ -81,12 +88,17 @@ void DecoderStream::run() {
     VDN_LOG_DEBUG(kModule, "Closing decoder stream thread...");
 }
 
-bool DecoderStream::takesPacket() {
+DecoderStream::Work DecoderStream::nextWork() {
     {
         LockGuard guard(queueLock_);
         if (!endOfInput_ || !packetQueue_.isEmpty()) {
             inFlight_ = true;
-            return true;
+            return Work::Decode;
+        }
+        if (!finished_) {
+            finished_ = true;
+            inFlight_ = true;
+            return Work::Finish;
         }
     }
     // Everything is decoded: wait for a pause, a seek or the end.
@@ -94,7 +106,7 @@ bool DecoderStream::takesPacket() {
     if (!pauseRequested_ && !stopping_) {
         pauseCondition_.wait(stateLock_);
     }
-    return false;
+    return Work::None;
 }
 
 bool DecoderStream::open(StreamDescription* description, int64_t startTime) {
@@ -125,6 +137,7 @@ bool DecoderStream::open(StreamDescription* description, int64_t startTime) {
     {
         LockGuard queueGuard(queueLock_);
         endOfInput_ = false;
+        finished_ = false;
     }
     if (!openDecoder()) {
         VDN_LOG_ERROR(kModule, "Failed to open stream data!");
@@ -181,6 +194,36 @@ void DecoderStream::close() {
     pause();
     closeDecoder();
     description_ = nullptr;
+    allocator_->deallocate(linkHeaders_);
+    linkHeaders_ = nullptr;
+    linkHeadersCapacity_ = 0;
+}
+
+bool DecoderStream::linkDescription(const Packet& packet, StreamDescription& description) {
+    if (packet.data == nullptr || packet.size == 0) {
+        return false;
+    }
+    if (packet.size > linkHeadersCapacity_) {
+        allocator_->deallocate(linkHeaders_);
+        linkHeaders_ = static_cast<uint8_t*>(allocator_->allocate(packet.size, 16));
+        linkHeadersCapacity_ = linkHeaders_ == nullptr ? 0 : packet.size;
+        if (linkHeaders_ == nullptr) {
+            return false;
+        }
+    }
+    std::memcpy(linkHeaders_, packet.data, packet.size);
+    const uint8_t* packets[kMaxLacedPackets];
+    uint64_t sizes[kMaxLacedPackets];
+    uint32_t count = 0;
+    if (!xiphUnlace(linkHeaders_, packet.size, packets, sizes, count)) {
+        return false;
+    }
+    description = *description_.load();
+    for (uint32_t i = 0; i < StreamDescription::kMaxHeaders; ++i) {
+        description.headers[i] = i < count ? const_cast<uint8_t*>(packets[i]) : nullptr;
+        description.headerSizes[i] = i < count ? static_cast<uint32_t>(sizes[i]) : 0;
+    }
+    return true;
 }
 
 void DecoderStream::pushPacket(Packet& packet) {
@@ -198,6 +241,7 @@ void DecoderStream::pushPacket(Packet& packet) {
 void DecoderStream::setEndOfInput(bool endOfInput) {
     LockGuard guard(queueLock_);
     endOfInput_ = endOfInput;
+    finished_ = finished_ && endOfInput;
     // Nothing more will come: a thread waiting for a packet is released (the
     // queue is enabled again when the stream resumes).
     if (endOfInput && packetQueue_.isEmpty()) {

@@ -74,10 +74,17 @@ protected:
     virtual void flush() = 0;
     // Decoding thread: decodes one packet copy into the decoded queue.
     virtual void decodePacket(Packet& packet) = 0;
+    // Decoding thread, once the input has ended and every packet is
+    // decoded: hands out what the adapter still holds.
+    virtual void finishStream() = 0;
     // Whether the decoded queue is empty (under queueLock_).
     virtual bool isDrained() = 0;
 
     bool isPaused() const { return paused_.load(); }
+    // Decoding thread: the stream's description with the header packets of
+    // a chained link (a PACKET_FLAG_HEADERS packet), copied into memory the
+    // stream keeps until the next link or close(); false when damaged.
+    bool linkDescription(const Packet& packet, StreamDescription& description);
 
     static constexpr const char* kModule = "Decoder stream";
 
@@ -91,17 +98,23 @@ protected:
     int64_t seekTarget_ = -1;
 
 private:
+    enum class Work { Decode, Finish, None };
+
     static void threadBody(void* context, PlaybackThread* thread);
     void run();
-    // Decoding thread: whether to take the next packet; false (after
-    // waiting) once the input has ended and every packet is decoded.
-    bool takesPacket();
+    // Decoding thread: what to do next: take the next packet, finish the
+    // stream once the input has ended and every packet is decoded, or
+    // nothing (after waiting) once it is finished.
+    Work nextWork();
     void pause();
     // With stateLock_ held.
     void resume();
 
     ConditionVariable pauseCondition_;
     PlaybackThread thread_;
+    // The header packets of the chained link being decoded.
+    uint8_t* linkHeaders_ = nullptr;
+    uint64_t linkHeadersCapacity_ = 0;
     PacketQueue packetQueue_;
     std::atomic<bool> paused_{true};
     bool stopping_ = false;
@@ -109,6 +122,8 @@ private:
     // is about to take) a packet, so the stream has not ended yet.
     bool endOfInput_ = false;
     bool inFlight_ = false;
+    // Under queueLock_: the end of the input has been handled.
+    bool finished_ = false;
 };
 
 } // namespace Veradin

@@ -33,6 +33,7 @@ bool VideoDecoderStream::openDecoder() {
                       codecDisplayName(description->codec));
     } else if (decoder_->open(*description)) {
         keyframeSynced_ = false;
+        adapterFailed_ = false;
         return true;
     } else {
         VDN_LOG_ERROR(kVideoModule, "Failed to open decoder!");
@@ -99,6 +100,21 @@ Frame* VideoDecoderStream::takeFrame(int64_t& timestamp) {
 }
 
 void VideoDecoderStream::decodePacket(Packet& packet) {
+    if ((packet.flags & PACKET_FLAG_HEADERS) != 0) {
+        // A chained link: the adapter restarts with its headers, from its
+        // first key frame.
+        StreamDescription next;
+        decoder_->close();
+        adapterFailed_ = !linkDescription(packet, next) || !decoder_->open(next);
+        if (adapterFailed_) {
+            VDN_LOG_ERROR(kVideoModule, "Failed to open decoder!");
+        }
+        keyframeSynced_ = false;
+        return;
+    }
+    if (adapterFailed_) {
+        return;
+    }
     if ((packet.flags & PACKET_FLAG_DISCONTINUITY) != 0) {
         keyframeSynced_ = false;
     }

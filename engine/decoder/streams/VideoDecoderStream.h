@@ -29,6 +29,8 @@ protected:
     void closeDecoder() override;
     void flush() override;
     void decodePacket(Packet& packet) override;
+    // Every picture is handed out as its packet decodes.
+    void finishStream() override {}
     bool isDrained() override;
 
 private:
@@ -44,6 +46,9 @@ private:
     DecodedQueue<Frame> decodedQueue_;
     Frame* current_ = nullptr;
     bool keyframeSynced_ = false;
+    // The adapter could not restart with a chained link's headers: packets
+    // are dropped until the next link.
+    bool adapterFailed_ = false;
 };
 
 } // namespace Veradin

@@ -9,8 +9,21 @@
 
 namespace VeradinTest {
 
+namespace {
+
+void append(DecodedAudio& out, const Veradin::AudioBuffer& buffer, uint32_t length,
+            int64_t timestamp) {
+    for (uint32_t k = 0; k < out.channels.size(); ++k) {
+        out.channels[k].insert(out.channels[k].end(), buffer.channel(k),
+                               buffer.channel(k) + length);
+    }
+    out.timestamps.push_back(timestamp);
+}
+
+} // namespace
+
 DecodedAudio decodeAll(Veradin::AudioDecoder& decoder, const std::vector<TestPacket>& packets,
-                       uint32_t channels, uint32_t samplesPerBuffer) {
+                       uint32_t channels, uint32_t samplesPerBuffer, bool toTheEnd) {
     DecodedAudio out;
     out.channels.resize(channels);
     Veradin::MallocAllocator heap;
@@ -24,6 +37,7 @@ DecodedAudio decodeAll(Veradin::AudioDecoder& decoder, const std::vector<TestPac
         packet.data = source.data.data();
         packet.size = static_cast<uint32_t>(source.data.size());
         packet.pts = source.granule;
+        packet.trimmedEnd = source.trimmedEnd;
         // Every call either consumes, fills a buffer or takes the payload.
         const size_t limit = 4 + 2 * (source.data.size() / 4 + 1);
         size_t calls = 0;
@@ -36,12 +50,23 @@ DecodedAudio decodeAll(Veradin::AudioDecoder& decoder, const std::vector<TestPac
             bool full = false;
             consumed = decoder.decode(packet, buffer, full);
             if (full) {
-                for (uint32_t k = 0; k < channels; ++k) {
-                    out.channels[k].insert(out.channels[k].end(), buffer.channel(k),
-                                           buffer.channel(k) + samplesPerBuffer);
-                }
-                out.timestamps.push_back(packet.pts);
+                append(out, buffer, samplesPerBuffer, packet.pts);
             }
+        }
+    }
+    if (toTheEnd) {
+        Veradin::Packet packet{};
+        bool drained = false;
+        while (!drained) {
+            bool full = false;
+            drained = decoder.drain(packet, buffer, full);
+            if (full) {
+                append(out, buffer, samplesPerBuffer, packet.pts);
+            }
+        }
+        const uint32_t length = decoder.finish(packet);
+        if (length != 0) {
+            append(out, buffer, length, packet.pts);
         }
     }
     return out;

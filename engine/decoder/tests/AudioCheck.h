@@ -22,8 +22,10 @@ struct DecodedAudio {
 // offered with the same or, after a full buffer, a fresh buffer of
 // `samplesPerBuffer` samples until the adapter reports it consumed. Fails the
 // test when a packet is offered more often than its data could justify.
+// With `toTheEnd` the stream's end follows: what the adapter holds, and the
+// last, partly filled buffer; otherwise only full buffers come out.
 DecodedAudio decodeAll(Veradin::AudioDecoder& decoder, const std::vector<TestPacket>& packets,
-                       uint32_t channels, uint32_t samplesPerBuffer = 4096);
+                       uint32_t channels, uint32_t samplesPerBuffer = 4096, bool toTheEnd = false);
 
 // ffmpeg's decode of the file's first audio stream with `codec` (for example
 // "libvorbis"), de-interleaved.

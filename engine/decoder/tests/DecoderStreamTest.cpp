@@ -67,20 +67,30 @@ struct Pipeline {
     FileInputStream input{&heap};
 };
 
+struct Drained : DecodedAudio {
+    // The length of the last buffer where it ends part-way; 0 otherwise.
+    uint32_t partial = 0;
+};
+
 // Takes buffers until the stream ends, as the playback thread does; fails
 // after a generous minute.
-DecodedAudio drain(Pipeline& p, uint32_t channels) {
-    DecodedAudio out;
+Drained drain(Pipeline& p, uint32_t channels) {
+    Drained out;
     out.channels.resize(channels);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     for (;;) {
         int64_t timestamp = 0;
         AudioBuffer* buffer = p.audio.takeBuffer(timestamp);
         if (buffer != nullptr) {
+            // Only the last buffer ends part-way.
+            EXPECT_TRUE(out.partial == 0) << "a short buffer before the last";
             EXPECT_EQ(buffer->samples(), AudioDecoderStream::kSamplesPerBuffer);
+            if (buffer->length() != buffer->samples()) {
+                out.partial = buffer->length();
+            }
             for (uint32_t k = 0; k < channels; ++k) {
                 out.channels[k].insert(out.channels[k].end(), buffer->channel(k),
-                                       buffer->channel(k) + buffer->samples());
+                                       buffer->channel(k) + buffer->length());
             }
             out.timestamps.push_back(timestamp);
             p.audioCache.release(buffer);
@@ -109,7 +119,8 @@ class AudioStreamFixtureTest : public testing::TestWithParam<const char*> {};
 
 // Every buffer of the stream, in order, equals the adapter's own decode of
 // the same packets read independently (which matches ffmpeg, see the
-// reference tests), stamped with the end of its last sample.
+// reference tests) up to the end of the stream, stamped with the end of its
+// last sample.
 TEST_P(AudioStreamFixtureTest, DecodesThroughTheDataReaderLikeTheAdapterAlone) {
     const std::string path = fixturePath(GetParam());
     const OggTestStream stream = readOggAudio(path);
@@ -117,7 +128,7 @@ TEST_P(AudioStreamFixtureTest, DecodesThroughTheDataReaderLikeTheAdapterAlone) {
     AudioDecoder* decoder = createDecoder<AudioDecoder>(stream.codec, heap);
     ASSERT_NE(decoder, nullptr);
     ASSERT_TRUE(decoder->open(stream.description()));
-    const DecodedAudio direct = decodeAll(*decoder, stream.packets, stream.channels);
+    const DecodedAudio direct = decodeAll(*decoder, stream.packets, stream.channels, 4096, true);
     decoder->close();
     destroyDecoder(decoder, heap);
 
@@ -281,17 +292,22 @@ TEST(AudioStreamTest, SeekResumesAtThePacketThatReachesTheTarget) {
                 static_cast<long long>(target));
     EXPECT_LE(start, target);
     EXPECT_GT(start + 48000 / 10, target) << "starts within the packet reaching the target";
-    for (size_t i = 1; i < ours.timestamps.size(); ++i) {
+    // Whole buffers, and the last up to the last sample.
+    const size_t count = ours.timestamps.size();
+    for (size_t i = 1; i + 1 < count; ++i) {
         EXPECT_EQ((ours.timestamps[i] * 48000 + 500000000) / 1000000000, start + 4096 * (i + 1));
     }
-    ASSERT_LE(static_cast<size_t>(start) + ours.channels[0].size(), whole.size());
+    ASSERT_EQ(static_cast<size_t>(start) + ours.channels[0].size(), whole.size());
+    EXPECT_EQ((ours.timestamps[count - 1] * 48000 + 500000000) / 1000000000,
+              static_cast<int64_t>(whole.size()));
     EXPECT_TRUE(
         std::equal(ours.channels[0].begin(), ours.channels[0].end(), whole.begin() + start));
     // After the end, a seek to 0 brings the whole stream back.
     position = 0;
     ASSERT_TRUE(p.reader.seek(position));
     const DecodedAudio again = drain(p, 2);
-    EXPECT_EQ(again.timestamps.size(), whole.size() / 4096);
+    EXPECT_EQ(again.timestamps.size(), (whole.size() + 4095) / 4096);
+    EXPECT_EQ(again.channels[0].size(), whole.size());
     p.close();
 }
 

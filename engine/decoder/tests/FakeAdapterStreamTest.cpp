@@ -31,6 +31,8 @@ public:
         ++calls;
         return false;
     }
+    bool drain(Packet&, AudioBuffer&, bool&) override { return true; }
+    uint32_t finish(Packet&) override { return 0; }
     bool setPosition(int64_t) override { return true; }
     static inline std::atomic<int> calls{0};
 };

@@ -116,7 +116,11 @@ OggTestStream readOggAudio(const std::string& path) {
                 if (stream.headers.size() < headerCount) {
                     stream.headers.push_back(std::move(bytes));
                 } else {
-                    stream.packets.push_back({std::move(bytes), packet.granulepos});
+                    const bool trimmed = packet.e_o_s != 0 && packet.granulepos >= 0 &&
+                                         (stream.codec == Veradin::CODEC_VORBIS ||
+                                          stream.codec == Veradin::CODEC_OPUS);
+                    stream.packets.push_back(
+                        {std::move(bytes), packet.granulepos, trimmed ? packet.granulepos : -1});
                 }
             }
         }

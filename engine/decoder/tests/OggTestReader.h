@@ -11,6 +11,9 @@ namespace VeradinTest {
 struct TestPacket {
     std::vector<uint8_t> data;
     int64_t granule;
+    // The end-of-stream packet of a Vorbis or Opus stream ends its sound at
+    // its granule position; -1 for the others.
+    int64_t trimmedEnd = -1;
 };
 
 // The first audio stream of an Ogg file, read with libogg independently of

@@ -69,6 +69,24 @@ bool EbmlReader::readElementHeader(uint64_t limit, uint32_t& id, uint64_t& size)
            size <= limit - static_cast<uint64_t>(data);
 }
 
+bool EbmlReader::readElementHeaderUpTo(uint64_t limit, uint32_t& id, uint64_t& size) {
+    if (!readId(id)) {
+        return false;
+    }
+    const int64_t afterId = input_->tell();
+    if (afterId < 0 || static_cast<uint64_t>(afterId) > limit || !readSize(size)) {
+        return false;
+    }
+    const int64_t data = input_->tell();
+    if (data < 0 || static_cast<uint64_t>(data) > limit) {
+        return false;
+    }
+    if (size != kEbmlUnknownSize && size > limit - static_cast<uint64_t>(data)) {
+        size = kEbmlUnknownSize;
+    }
+    return true;
+}
+
 bool EbmlReader::readUnsigned(uint64_t size, uint64_t& value) {
     uint8_t bytes[8];
     if (size < 1 || size > 8 || input_->read(bytes, size) != static_cast<int64_t>(size)) {

@@ -40,6 +40,10 @@ public:
     // Identifier and size; fails when the identifier ends beyond `limit` or
     // a known size reaches past it.
     bool readElementHeader(uint64_t limit, uint32_t& id, uint64_t& size);
+    // As readElementHeader, where `limit` is the end of the input: a known
+    // size reaching past it comes back as kEbmlUnknownSize (the element was
+    // cut off there).
+    bool readElementHeaderUpTo(uint64_t limit, uint32_t& id, uint64_t& size);
     // Big-endian, 1 to 8 bytes; the narrow variants fail when the value does
     // not fit.
     bool readUnsigned(uint64_t size, uint64_t& value);

@@ -16,6 +16,9 @@ struct MatroskaBlock {
     // Index of the frame within its laced block; 0 for the first frame and
     // for an unlaced block, which alone carry the block's own timecode.
     uint32_t lace;
+    // Nanoseconds of padding at the end of the block's decoded sound
+    // (a BlockGroup's DiscardPadding), carried by its last frame; 0: none.
+    int64_t discardPadding;
     bool keyframe;
 };
 

@@ -10,6 +10,7 @@ constexpr uint32_t kSimpleBlock = 0xA3;
 constexpr uint32_t kBlockGroup = 0xA0;
 constexpr uint32_t kBlock = 0xA1;
 constexpr uint32_t kReferenceBlock = 0xFB;
+constexpr uint32_t kDiscardPadding = 0x75A2;
 
 constexpr uint64_t kFirstCapacity = 131072;
 constexpr uint64_t kMaxBlockSize = 2147483648u;
@@ -33,11 +34,24 @@ void MatroskaClusterReader::reset() {
     laceCount_ = laceNext_ = 0;
 }
 
-bool MatroskaClusterReader::open(EbmlReader& reader, uint64_t segmentEnd, bool& endOfStream) {
+bool MatroskaClusterReader::open(EbmlReader& reader, uint64_t segmentEnd, bool openEnded,
+                                 bool& endOfStream) {
     segmentEnd_ = segmentEnd;
+    openEnded_ = openEnded;
     clusterTimecode_ = 0;
     laceCount_ = laceNext_ = 0;
     return enter(reader, endOfStream);
+}
+
+bool MatroskaClusterReader::readHeader(EbmlReader& reader, uint64_t limit, uint32_t& id,
+                                       uint64_t& size) const {
+    return openEnded_ && limit == segmentEnd_ ? reader.readElementHeaderUpTo(limit, id, size)
+                                              : reader.readElementHeader(limit, id, size);
+}
+
+bool MatroskaClusterReader::atCut(EbmlReader& reader) const {
+    const int64_t position = reader.input()->tell();
+    return openEnded_ && position >= 0 && static_cast<uint64_t>(position) >= segmentEnd_;
 }
 
 bool MatroskaClusterReader::enter(EbmlReader& reader, bool& endOfStream) {
@@ -53,7 +67,8 @@ bool MatroskaClusterReader::enter(EbmlReader& reader, bool& endOfStream) {
         }
         uint32_t id;
         uint64_t size;
-        if (!reader.readElementHeader(segmentEnd_, id, size)) {
+        if (!readHeader(reader, segmentEnd_, id, size)) {
+            endOfStream = atCut(reader);
             return false;
         }
         if (id != kCluster) {
@@ -76,7 +91,8 @@ bool MatroskaClusterReader::enter(EbmlReader& reader, bool& endOfStream) {
             }
             uint32_t childId;
             uint64_t childSize;
-            if (!reader.readElementHeader(clusterEnd_, childId, childSize)) {
+            if (!readHeader(reader, clusterEnd_, childId, childSize)) {
+                endOfStream = atCut(reader);
                 return false;
             }
             if (childId == kSimpleBlock || childId == kBlockGroup) {
@@ -91,6 +107,7 @@ bool MatroskaClusterReader::enter(EbmlReader& reader, bool& endOfStream) {
             }
             if (childId == kTimecode) {
                 if (!reader.readUnsigned(childSize, clusterTimecode_)) {
+                    endOfStream = atCut(reader);
                     return false;
                 }
                 timecodeRead = true;
@@ -118,11 +135,14 @@ bool MatroskaClusterReader::next(EbmlReader& reader, MatroskaBlock& block, bool&
         const int64_t start = input->tell();
         uint32_t id;
         uint64_t size;
-        if (start < 0 || !reader.readElementHeader(clusterEnd_, id, size)) {
+        if (start < 0 || !readHeader(reader, clusterEnd_, id, size)) {
+            endOfStream = atCut(reader);
             return false;
         }
         if (id == kSimpleBlock || id == kBlockGroup) {
             if (size == kEbmlUnknownSize) {
+                // Only a block cut off by the end of the input has no size.
+                endOfStream = openEnded_ && clusterEnd_ == segmentEnd_;
                 return false;
             }
             if (!(id == kSimpleBlock ? readBlock(reader, size, true)
@@ -157,6 +177,7 @@ bool MatroskaClusterReader::readBlockGroup(EbmlReader& reader, uint64_t size) {
     const uint64_t end = static_cast<uint64_t>(start) + size;
     bool blockRead = false;
     bool referenced = false;
+    int64_t discardPadding = 0;
     for (;;) {
         const int64_t position = input->tell();
         if (position < 0) {
@@ -177,6 +198,17 @@ bool MatroskaClusterReader::readBlockGroup(EbmlReader& reader, uint64_t size) {
             blockRead = true;
             continue;
         }
+        if (id == kDiscardPadding) {
+            uint64_t value = 0;
+            if (!reader.readUnsigned(childSize, value)) {
+                return false;
+            }
+            // A signed integer of childSize bytes.
+            const uint32_t unused = 64 - 8 * static_cast<uint32_t>(childSize);
+            discardPadding = unused == 0 ? static_cast<int64_t>(value)
+                                         : static_cast<int64_t>(value << unused) >> unused;
+            continue;
+        }
         // A block that refers to another is no keyframe.
         referenced = referenced || id == kReferenceBlock;
         if (!input->skip(childSize)) {
@@ -188,6 +220,7 @@ bool MatroskaClusterReader::readBlockGroup(EbmlReader& reader, uint64_t size) {
         return true;
     }
     current_.keyframe = !referenced;
+    current_.discardPadding = discardPadding > 0 ? discardPadding : 0;
     return true;
 }
 
@@ -238,6 +271,7 @@ bool MatroskaClusterReader::readBlock(EbmlReader& reader, uint64_t size, bool si
     current_.timecode = timecode;
     current_.track = static_cast<uint32_t>(track);
     current_.keyframe = simple && (flags & kKeyframe) != 0;
+    current_.discardPadding = 0;
     return splitLaces((flags & kLacing) >> 1, length + 3, size);
 }
 
@@ -338,6 +372,9 @@ bool MatroskaClusterReader::splitLaces(uint32_t lacing, uint64_t at, uint64_t si
 void MatroskaClusterReader::takeLace(MatroskaBlock& block) {
     block = current_;
     block.lace = laceNext_;
+    if (laceNext_ + 1 != laceCount_) {
+        block.discardPadding = 0;
+    }
     block.data = buffer_ + laceOffset_;
     block.size = laceSizes_[laceNext_];
     laceOffset_ += laceSizes_[laceNext_];

@@ -22,8 +22,10 @@ public:
     // Enters the Cluster at the reader's position, in a segment that ends
     // at `segmentEnd`, and stops before its first block. Clusters without
     // blocks are passed over. False at the end of the clusters (with
-    // `endOfStream` set) or on damaged data.
-    bool open(EbmlReader& reader, uint64_t segmentEnd, bool& endOfStream);
+    // `endOfStream` set) or on damaged data. An `openEnded` segment runs to
+    // the end of the input, where a recording cut short ends inside a
+    // cluster or a block: the clusters end there.
+    bool open(EbmlReader& reader, uint64_t segmentEnd, bool openEnded, bool& endOfStream);
     // The next frame, entering the following clusters as needed. False at
     // the end of the clusters (with `endOfStream` set) or on a block that
     // cannot be read: oversized, lace sizes that do not add up, damage.
@@ -36,6 +38,12 @@ public:
 
 private:
     bool enter(EbmlReader& reader, bool& endOfStream);
+    // Reads an element header before `limit`. Where the limit is the end of
+    // an open-ended segment, an element cut off there comes back with
+    // unknown size.
+    bool readHeader(EbmlReader& reader, uint64_t limit, uint32_t& id, uint64_t& size) const;
+    // Whether reading stopped at the end of an open-ended segment.
+    bool atCut(EbmlReader& reader) const;
     // Reads a block's payload and splits it into laces. Only a SimpleBlock's
     // flags tell a keyframe; a BlockGroup tells it by having no reference.
     bool readBlock(EbmlReader& reader, uint64_t size, bool simple);
@@ -46,6 +54,7 @@ private:
 
     Allocator* allocator_;
     uint64_t segmentEnd_ = 0;
+    bool openEnded_ = false;
     uint64_t clusterEnd_ = 0;
     uint64_t clusterTimecode_ = 0;
     uint8_t* buffer_ = nullptr;

@@ -31,6 +31,9 @@ constexpr uint32_t kWritingApp = 0x5741;
 
 // The indexed elements in the bit order of the seek index.
 constexpr uint32_t kIndexedIds[] = {kInfo, 0x1654AE6B, 0x1F43B675, 0x1254C367, 0x1C53BB6B};
+constexpr const char* kIndexedNames[] = {"Info", "Tracks", "Cluster", "Tags", "Cues"};
+constexpr uint32_t kCluster = 0x1F43B675;
+constexpr uint32_t kClusterTimecode = 0xE7;
 constexpr uint32_t kAllKnown = 0x1F;
 constexpr uint32_t kRequired = 0x7;
 
@@ -156,6 +159,7 @@ bool MatroskaDemuxer::probe(const uint8_t* bytes, uint32_t length) {
 
 bool MatroskaDemuxer::open(InputStream* input, StreamDescriptions& streams) {
     close();
+    refusal_.clear();
     input_ = input;
     EbmlReader reader(input);
     EbmlHeader header;
@@ -195,38 +199,74 @@ bool MatroskaDemuxer::openSegment(EbmlReader& reader, StreamDescriptions& stream
     }
     const auto segmentEnd = static_cast<uint64_t>(segmentEnd_);
     if (!seekToIndexed(INDEX_TRACKS) ||
-        !tracks_.read(reader, streams, segmentEnd, timecodeScale_)) {
+        !tracks_.read(reader, streams, segmentEnd, timecodeScale_, refusal_)) {
         VDN_LOG_ERROR(kModule, "Failed to read track information!");
         return false;
     }
-    // Outside the engine's lifetime (tools, tests) there is no shared ring.
-    Allocator* temporary = sharedRingAllocator();
-    if (temporary == nullptr) {
-        temporary = allocator_;
-    }
-    if (known(INDEX_TAGS) &&
-        (!seekToIndexed(INDEX_TAGS) ||
-         !readMatroskaTags(reader, streams, base, tracks_, segmentEnd, *allocator_, *temporary))) {
-        VDN_LOG_ERROR(kModule, "Failed to read tags!");
-        return false;
-    }
-    if (known(INDEX_CUES) &&
-        (!seekToIndexed(INDEX_CUES) || !cues_.read(reader, segmentEnd, *temporary))) {
-        VDN_LOG_ERROR(kModule, "Failed to read cueing points!");
+    if (!readIndexedExtras(reader, streams, base)) {
         return false;
     }
     estimateFrameRates(reader, streams, base);
-    if (endTime_ == 0) {
+    // A segment that runs to the end of the file may end sooner than its
+    // Info says: a recorder cut short leaves what it stated at the start.
+    const int64_t stated = endTime_;
+    if (stated == 0 || openEnded_) {
         findEnd(reader);
+        if (stated > 0 && !cut_ && (endTime_ < 0 || endTime_ > stated)) {
+            endTime_ = stated;
+        }
     }
     bool endOfClusters = false;
-    if (!seekToIndexed(INDEX_CLUSTER) || !clusters_.open(reader, segmentEnd, endOfClusters)) {
+    if (!seekToIndexed(INDEX_CLUSTER) ||
+        !clusters_.open(reader, segmentEnd, openEnded_, endOfClusters)) {
         VDN_LOG_ERROR(kModule, "Failed to read first cluster!");
         return false;
     }
     startTime_ = toNanoseconds(static_cast<int64_t>(
         clusters_.clusterTimecode() > INT64_MAX ? INT64_MAX : clusters_.clusterTimecode()));
     return true;
+}
+
+bool MatroskaDemuxer::readIndexedExtras(EbmlReader& reader, StreamDescriptions& streams,
+                                        uint32_t base) {
+    const auto segmentEnd = static_cast<uint64_t>(segmentEnd_);
+    // Outside the engine's lifetime (tools, tests) there is no shared ring.
+    Allocator* temporary = sharedRingAllocator();
+    if (temporary == nullptr) {
+        temporary = allocator_;
+    }
+    // A recording cut short loses what its muxer writes last: without tags
+    // its channels are unnamed, and without cues a seek walks its clusters.
+    if (known(INDEX_TAGS) &&
+        (!seekToIndexed(INDEX_TAGS) ||
+         !readMatroskaTags(reader, streams, base, tracks_, segmentEnd, *allocator_, *temporary))) {
+        if (!cut_) {
+            VDN_LOG_ERROR(kModule, "Failed to read tags!");
+            return false;
+        }
+        VDN_LOG_INFO(kModule, "The tags lie past the cut; the channels have no names.");
+    }
+    if (known(INDEX_CUES) &&
+        (!seekToIndexed(INDEX_CUES) || !cues_.read(reader, segmentEnd, *temporary))) {
+        if (!cut_) {
+            VDN_LOG_ERROR(kModule, "Failed to read cueing points!");
+            return false;
+        }
+        VDN_LOG_INFO(kModule, "The cueing points lie past the cut; seeking walks the clusters.");
+    }
+    if (cues_.count() != 0 && !holds(reader, cues_[0].clusterPosition, kCluster)) {
+        VDN_LOG_INFO(kModule, "The cueing points point at no cluster; seeking walks the clusters "
+                              "instead.");
+        cues_.clear();
+    }
+    return true;
+}
+
+bool MatroskaDemuxer::holds(EbmlReader& reader, uint64_t position, uint32_t id) {
+    uint32_t found = 0;
+    return position < static_cast<uint64_t>(segmentEnd_ - segmentStart_) &&
+           input_->seek(static_cast<uint64_t>(segmentStart_) + position) && reader.readId(found) &&
+           found == id;
 }
 
 bool MatroskaDemuxer::findSegment(EbmlReader& reader) {
@@ -238,7 +278,8 @@ bool MatroskaDemuxer::findSegment(EbmlReader& reader) {
     uint32_t id;
     uint64_t size;
     for (;;) {
-        if (!reader.readElementHeader(static_cast<uint64_t>(inputSize), id, size)) {
+        // The Segment's size may reach past the end of a file cut short.
+        if (!reader.readId(id) || !reader.readSize(size)) {
             VDN_LOG_ERROR(kModule, "Failed to read segment header info!");
             return false;
         }
@@ -255,7 +296,15 @@ bool MatroskaDemuxer::findSegment(EbmlReader& reader) {
         VDN_LOG_ERROR(kModule, "Failed to determine segment's position!");
         return false;
     }
-    segmentEnd_ = size == kEbmlUnknownSize ? inputSize : segmentStart_ + static_cast<int64_t>(size);
+    cut_ = size != kEbmlUnknownSize && size > static_cast<uint64_t>(inputSize - segmentStart_);
+    openEnded_ = size == kEbmlUnknownSize || cut_;
+    segmentEnd_ = openEnded_ ? inputSize : segmentStart_ + static_cast<int64_t>(size);
+    if (cut_) {
+        VDN_LOG_INFO(kModule,
+                     "The segment reaches %llu bytes past the end of the file: the recording was "
+                     "cut short, and plays up to the cut.",
+                     static_cast<unsigned long long>(size - (inputSize - segmentStart_)));
+    }
     return true;
 }
 
@@ -276,13 +325,20 @@ bool MatroskaDemuxer::buildSeekIndex(EbmlReader& reader) {
     while (position < segmentEnd && knownMask_ != kAllKnown) {
         uint32_t id;
         uint64_t size;
-        if (!reader.readElementHeader(segmentEnd, id, size)) {
+        if (!(openEnded_ ? reader.readElementHeaderUpTo(segmentEnd, id, size)
+                         : reader.readElementHeader(segmentEnd, id, size))) {
             VDN_LOG_ERROR(kModule, "Failed to read element header!");
             return false;
         }
         if (first && id == kSeekHead) {
-            if (!readSeekHead(reader, size)) {
+            if (size == kEbmlUnknownSize || !readSeekHead(reader, size)) {
                 VDN_LOG_ERROR(kModule, "Failed to read seek head element!");
+                return false;
+            }
+            const int64_t after = input_->tell();
+            checkSeekHead(reader);
+            if (after < 0 || !input_->seek(static_cast<uint64_t>(after))) {
+                VDN_LOG_ERROR(kModule, "Failed to determine position in input stream!");
                 return false;
             }
         } else {
@@ -308,6 +364,19 @@ bool MatroskaDemuxer::buildSeekIndex(EbmlReader& reader) {
         return false;
     }
     return (knownMask_ & kRequired) == kRequired;
+}
+
+void MatroskaDemuxer::checkSeekHead(EbmlReader& reader) {
+    for (uint32_t i = 0; i < kIndexed; ++i) {
+        if ((knownMask_ >> i & 1) == 0 || holds(reader, index_[i], kIndexedIds[i])) {
+            continue;
+        }
+        VDN_LOG_INFO(kModule,
+                     "The seek head's entry for the %s element points at no such element; the "
+                     "segment is scanned for it.",
+                     kIndexedNames[i]);
+        knownMask_ &= ~(1u << i);
+    }
 }
 
 bool MatroskaDemuxer::seekToIndexed(IndexedElement element) {
@@ -358,8 +427,9 @@ void MatroskaDemuxer::estimateFrameRates(EbmlReader& reader, StreamDescriptions&
         int64_t last = INT64_MIN;
         uint32_t frames = 0;
         bool endOfClusters = false;
-        bool read = seekToIndexed(INDEX_CLUSTER) &&
-                    clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), endOfClusters);
+        bool read =
+            seekToIndexed(INDEX_CLUSTER) &&
+            clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), openEnded_, endOfClusters);
         for (uint32_t blocks = 0; read && frames < kRateFrames && blocks < kRateBlocks; ++blocks) {
             read = clusters_.next(reader, block_, endOfClusters);
             if (read && block_.track == track.number && block_.lace == 0) {
@@ -429,7 +499,7 @@ void MatroskaDemuxer::findEnd(EbmlReader& reader) {
 bool MatroskaDemuxer::endFromCluster(EbmlReader& reader, uint64_t position) {
     bool endOfClusters = false;
     if (!input_->seek(position) ||
-        !clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), endOfClusters)) {
+        !clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), openEnded_, endOfClusters)) {
         return false;
     }
     int64_t end = -1;
@@ -507,6 +577,13 @@ bool MatroskaDemuxer::readPacket(uint32_t& id, Packet& packet) {
         packet.duration =
             packetDuration(track->duration, block_.data, block_.size) * track->durationUnits;
         packet.flags = block_.keyframe ? uint32_t{PACKET_FLAG_KEYFRAME} : 0;
+        packet.trimmedEnd = -1;
+        if (block_.discardPadding > 0 && track->audio) {
+            // Audio: the block's sound ends that long before its decoded end.
+            const int64_t padding = rescale(block_.discardPadding, kNanoseconds, track->timeBase);
+            packet.trimmedEnd = std::max<int64_t>(
+                saturatingSub(saturatingAdd(packet.pts, packet.duration), padding), packet.pts);
+        }
         track->lastPts = packet.pts;
         track->lastDuration = packet.duration;
         id = track->streamId;
@@ -519,19 +596,29 @@ bool MatroskaDemuxer::seek(int64_t& position) {
         position = 0;
         return false;
     }
-    uint64_t clusterPosition = index_[INDEX_CLUSTER];
+    const uint64_t target = position < 0 ? 0 : static_cast<uint64_t>(position) / timecodeScale_;
+    EbmlReader reader(input_);
     uint64_t blockNumber = 1;
+    uint64_t clusterPosition = 0;
     if (cues_.count() != 0) {
-        const uint64_t target = position < 0 ? 0 : static_cast<uint64_t>(position) / timecodeScale_;
         const MatroskaCuePoint* cue = cues_.find(target);
         clusterPosition = cue->clusterPosition;
         blockNumber = cue->blockNumber;
+        if (!holds(reader, clusterPosition, kCluster)) {
+            VDN_LOG_INFO(kModule, "The cueing points point at no cluster; seeking walks the "
+                                  "clusters instead.");
+            cues_.clear();
+        }
     }
-    EbmlReader reader(input_);
+    if (cues_.count() == 0) {
+        clusterPosition = clusterBefore(reader, target);
+        blockNumber = 1;
+    }
     bool endOfClusters = false;
-    bool found = clusterPosition < static_cast<uint64_t>(segmentEnd_ - segmentStart_) &&
-                 input_->seek(static_cast<uint64_t>(segmentStart_) + clusterPosition) &&
-                 clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), endOfClusters);
+    bool found =
+        clusterPosition < static_cast<uint64_t>(segmentEnd_ - segmentStart_) &&
+        input_->seek(static_cast<uint64_t>(segmentStart_) + clusterPosition) &&
+        clusters_.open(reader, static_cast<uint64_t>(segmentEnd_), openEnded_, endOfClusters);
     // Cue block numbers count blocks, not the frames of laced ones.
     for (uint64_t n = 0; found && n < blockNumber;) {
         found = clusters_.next(reader, block_, endOfClusters);
@@ -552,6 +639,57 @@ bool MatroskaDemuxer::seek(int64_t& position) {
     return true;
 }
 
+uint64_t MatroskaDemuxer::clusterBefore(EbmlReader& reader, uint64_t target) {
+    const auto start = static_cast<uint64_t>(segmentStart_);
+    const auto end = static_cast<uint64_t>(segmentEnd_);
+    uint64_t best = index_[INDEX_CLUSTER];
+    uint64_t position = start + best;
+    while (position < end && input_->seek(position)) {
+        uint32_t id = 0;
+        uint64_t size = 0;
+        if (!reader.readElementHeaderUpTo(end, id, size) || id != kCluster) {
+            break;
+        }
+        const int64_t data = input_->tell();
+        uint64_t next =
+            size != kEbmlUnknownSize && data >= 0 ? static_cast<uint64_t>(data) + size : 0;
+        // The cluster's Timecode comes before its blocks; a cluster of
+        // unknown size is walked child by child up to the next one.
+        bool timed = false;
+        uint64_t timecode = 0;
+        while (!timed || next == 0) {
+            const int64_t child = input_->tell();
+            uint32_t childId = 0;
+            uint64_t childSize = 0;
+            if (child < 0 || static_cast<uint64_t>(child) >= end ||
+                !reader.readElementHeaderUpTo(end, childId, childSize)) {
+                break;
+            }
+            if (childId == kCluster) {
+                next = static_cast<uint64_t>(child);
+                break;
+            }
+            if (childId == kClusterTimecode && !timed) {
+                timed = reader.readUnsigned(childSize, timecode);
+                if (!timed) {
+                    break;
+                }
+            } else if (childSize == kEbmlUnknownSize || !input_->skip(childSize)) {
+                break;
+            }
+        }
+        if (!timed || timecode > target) {
+            break;
+        }
+        best = position - start;
+        if (next <= position) {
+            break;
+        }
+        position = next;
+    }
+    return best;
+}
+
 void MatroskaDemuxer::setStreamEnabled(uint32_t id, bool enabled) {
     tracks_.setStreamEnabled(id, enabled);
 }
@@ -559,6 +697,7 @@ void MatroskaDemuxer::setStreamEnabled(uint32_t id, bool enabled) {
 void MatroskaDemuxer::close() {
     input_ = nullptr;
     segmentStart_ = segmentEnd_ = -1;
+    openEnded_ = cut_ = false;
     std::memset(index_, 0, sizeof index_);
     knownMask_ = 0;
     timecodeScale_ = kDefaultTimecodeScale;

@@ -61,6 +61,18 @@ private:
     bool findSegment(EbmlReader& reader);
     bool buildSeekIndex(EbmlReader& reader);
     bool readSeekHead(EbmlReader& reader, uint64_t size);
+    // Drops the SeekHead's entries that do not point at the element they
+    // name, so that the segment is scanned for those.
+    void checkSeekHead(EbmlReader& reader);
+    // Whether the element at `position` (relative to the segment data) has
+    // identifier `id`.
+    bool holds(EbmlReader& reader, uint64_t position, uint32_t id);
+    // Reads the Tags and Cues elements where the segment has them.
+    bool readIndexedExtras(EbmlReader& reader, StreamDescriptions& streams, uint32_t base);
+    // The last cluster starting at or before `target` (timecode units),
+    // found by walking the clusters' headers; its position relative to the
+    // segment data.
+    uint64_t clusterBefore(EbmlReader& reader, uint64_t target);
     bool readSegmentInformation(EbmlReader& reader);
     bool seekToIndexed(IndexedElement element);
     // Gives video tracks with neither frame duration nor frame rate the
@@ -79,6 +91,13 @@ private:
     InputStream* input_ = nullptr;
     int64_t segmentStart_ = -1;
     int64_t segmentEnd_ = -1;
+    // The segment runs to the end of the input (its size is unknown or
+    // reaches past it), where a recording cut short ends inside its last
+    // cluster.
+    bool openEnded_ = false;
+    // Its size reaches past the end of the input: the recording was cut
+    // short, and what its Info says about its duration is not what is there.
+    bool cut_ = false;
     // Positions relative to the segment data start.
     uint64_t index_[kIndexed] = {};
     uint32_t knownMask_ = 0;

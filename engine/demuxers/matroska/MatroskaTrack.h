@@ -32,6 +32,7 @@ struct MatroskaTrack {
     uint32_t lastDuration;
     // False for a track of unknown codec or type, whose blocks are skipped.
     bool known;
+    bool audio;
     // Video with neither frame duration nor frame rate: the rate is
     // estimated from its first blocks' times.
     bool rateFromBlocks;

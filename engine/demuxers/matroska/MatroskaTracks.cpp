@@ -1,8 +1,10 @@
 #include "demuxers/matroska/MatroskaTracks.h"
 
+#include <cstdio>
 #include <cstring>
 #include <numeric>
 
+#include "demuxers/XiphLacing.h"
 #include "logging/Log.h"
 
 namespace Veradin {
@@ -25,6 +27,46 @@ constexpr CodecName kCodecs[] = {
     {"A_OPUS", CODEC_OPUS},     {"A_PCM/FLOAT/IEEE", CODEC_PCM},
     {"V_THEORA", CODEC_THEORA}, {"V_DIRAC", CODEC_DIRAC},
     {"V_VP8", CODEC_VP8},       {"V_VP9", CODEC_VP9},
+};
+
+// Codecs the engine does not play, by the start of their CodecID, named
+// for the user; the first match wins.
+struct ForeignCodec {
+    const char* prefix;
+    const char* name;
+};
+
+constexpr ForeignCodec kForeignCodecs[] = {
+    {"A_FLAC", "FLAC"},
+    {"A_MPEG/L3", "MP3"},
+    {"A_MPEG/L2", "MP2"},
+    {"A_MPEG/L1", "MP1"},
+    {"A_AAC", "AAC"},
+    {"A_AC3", "AC-3"},
+    {"A_EAC3", "E-AC-3"},
+    {"A_DTS", "DTS"},
+    {"A_TRUEHD", "TrueHD"},
+    {"A_ALAC", "ALAC"},
+    {"A_WAVPACK4", "WavPack"},
+    {"A_TTA1", "TTA"},
+    {"A_PCM/INT/LIT", "PCM (int)"},
+    {"A_PCM/INT/BIG", "PCM (int, BE)"},
+    {"A_MS/ACM", "ACM"},
+    {"A_REAL/", "RealAudio"},
+    {"V_MPEG4/ISO/AVC", "H.264"},
+    {"V_MPEGH/ISO/HEVC", "HEVC"},
+    {"V_MPEGI/ISO/VVC", "H.266"},
+    {"V_AV1", "AV1"},
+    {"V_MPEG4/", "MPEG-4"},
+    {"V_MPEG1", "MPEG-1"},
+    {"V_MPEG2", "MPEG-2"},
+    {"V_MS/VFW/FOURCC", "VfW"},
+    {"V_MJPEG", "MJPEG"},
+    {"V_PRORES", "ProRes"},
+    {"V_FFV1", "FFV1"},
+    {"V_UNCOMPRESSED", "RAW"},
+    {"V_REAL/", "RealVideo"},
+    {"V_QUICKTIME", "QuickTime"},
 };
 
 // Frame rates known by their value x 1000, rounded; the first match wins.
@@ -108,7 +150,12 @@ namespace {
 struct Entry {
     EbmlReader* reader;
     Allocator* allocator;
+    Refusal* refusal;
     StreamDescription description;
+    char codecText[kTextCapacity];
+    uint32_t bitDepth;
+    bool encrypted;
+    bool compressed;
     uint32_t number;
     uint64_t uid;
     uint64_t type;
@@ -133,38 +180,22 @@ uint8_t* copyPacket(Allocator& allocator, const uint8_t* data, uint64_t size) {
     return copy;
 }
 
-// Splits Xiph-laced codec private data (2 or 3 packets) into the headers.
+// Splits Xiph-laced codec private data (2 or 3 packets, the last not
+// empty) into the headers.
 bool splitXiph(Entry& entry, const uint8_t* data, uint64_t size) {
-    if (size == 0 || data[0] < 1 || data[0] > 2) {
+    const uint8_t* packets[kMaxLacedPackets];
+    uint64_t sizes[kMaxLacedPackets];
+    uint32_t count = 0;
+    if (!xiphUnlace(data, size, packets, sizes, count) || count < 2 || sizes[count - 1] == 0) {
         return false;
     }
-    const uint32_t packets = data[0] + 1u;
-    uint64_t sizes[StreamDescription::kMaxHeaders] = {};
-    uint64_t at = 1;
-    uint64_t laced = 0;
-    for (uint32_t i = 0; i + 1 < packets; ++i) {
-        uint8_t byte;
-        do {
-            if (at >= size) {
-                return false;
-            }
-            byte = data[at++];
-            sizes[i] += byte;
-        } while (byte == 255);
-        laced += sizes[i];
-    }
-    if (laced >= size - at) {
-        return false;
-    }
-    sizes[packets - 1] = size - at - laced;
-    for (uint32_t i = 0; i < packets; ++i) {
-        uint8_t* copy = copyPacket(*entry.allocator, data + at, sizes[i]);
+    for (uint32_t i = 0; i < count; ++i) {
+        uint8_t* copy = copyPacket(*entry.allocator, packets[i], sizes[i]);
         if (copy == nullptr) {
             return false;
         }
         entry.description.headers[i] = copy;
         entry.description.headerSizes[i] = static_cast<uint32_t>(sizes[i]);
-        at += sizes[i];
     }
     return true;
 }
@@ -191,6 +222,9 @@ bool readPrivate(Entry& entry, uint64_t size) {
     if (codec == CODEC_VORBIS || codec == CODEC_THEORA) {
         const bool split = splitXiph(entry, data, size);
         entry.allocator->deallocate(data);
+        if (!split) {
+            entry.refusal->note(Refusal::DAMAGED_HEADER, codecDisplayName(codec));
+        }
         return split;
     }
     entry.description.headers[0] = data;
@@ -215,7 +249,7 @@ bool readType(EbmlReader& reader, uint64_t size, void* context) {
 
 bool readCodecId(EbmlReader& reader, uint64_t size, void* context) {
     auto& entry = *static_cast<Entry*>(context);
-    char text[kTextCapacity];
+    char* text = entry.codecText;
     if (!reader.readText(size, text, kTextCapacity)) {
         return false;
     }
@@ -296,15 +330,40 @@ bool readBitDepth(EbmlReader& reader, uint64_t size, void* context) {
     if (entry.description.codec != CODEC_PCM) {
         return reader.input()->skip(size);
     }
-    uint32_t depth;
-    if (!reader.readUnsigned32(size, depth)) {
+    if (!reader.readUnsigned32(size, entry.bitDepth)) {
         return false;
     }
-    if (depth != 32) {
+    if (entry.bitDepth != 32) {
         VDN_LOG_ERROR(kModule, "Unsupported bit depth for PCM codec.");
+        char name[32];
+        std::snprintf(name, sizeof name, "PCM (%u bit)", entry.bitDepth);
+        entry.refusal->note(Refusal::UNSUPPORTED_CODEC, name);
         return false;
     }
     return true;
+}
+
+bool readEncodingKind(EbmlReader& reader, uint64_t size, void* context) {
+    *static_cast<bool*>(context) = true;
+    return reader.input()->skip(size);
+}
+
+bool readContentEncoding(EbmlReader& reader, uint64_t size, void* context) {
+    auto& entry = *static_cast<Entry*>(context);
+    const EbmlReader::Child children[] = {
+        {0x5035, readEncodingKind, &entry.encrypted},
+        {0x5034, readEncodingKind, &entry.compressed},
+        {0, nullptr, nullptr},
+    };
+    return reader.parseChildren(children, size);
+}
+
+bool readContentEncodings(EbmlReader& reader, uint64_t size, void* context) {
+    const EbmlReader::Child children[] = {
+        {0x6240, readContentEncoding, context},
+        {0, nullptr, nullptr},
+    };
+    return reader.parseChildren(children, size);
 }
 
 bool readAudio(EbmlReader& reader, uint64_t size, void* context) {
@@ -325,11 +384,17 @@ bool readAudio(EbmlReader& reader, uint64_t size, void* context) {
 // came before the CodecID.
 bool readEntryChildren(Entry& entry, uint64_t size) {
     const EbmlReader::Child children[] = {
-        {0xD7, readNumber, &entry},         {0x73C5, readUid, &entry},
-        {0x83, readType, &entry},           {0x86, readCodecId, &entry},
-        {0x63A2, readCodecPrivate, &entry}, {0x23E383, readDefaultDuration, &entry},
-        {0x2383E3, readFrameRate, &entry},  {0xE0, readVideo, &entry},
-        {0xE1, readAudio, &entry},          {0, nullptr, nullptr},
+        {0xD7, readNumber, &entry},
+        {0x73C5, readUid, &entry},
+        {0x83, readType, &entry},
+        {0x86, readCodecId, &entry},
+        {0x63A2, readCodecPrivate, &entry},
+        {0x23E383, readDefaultDuration, &entry},
+        {0x2383E3, readFrameRate, &entry},
+        {0xE0, readVideo, &entry},
+        {0xE1, readAudio, &entry},
+        {0x6D80, readContentEncodings, &entry},
+        {0, nullptr, nullptr},
     };
     if (!entry.reader->parseChildren(children, size)) {
         return false;
@@ -343,10 +408,55 @@ bool readEntryChildren(Entry& entry, uint64_t size) {
            readPrivate(entry, entry.privateSize) && input->seek(static_cast<uint64_t>(end));
 }
 
+// Why a track of a known media type cannot be played, noted and logged;
+// false when it can.
+bool refuseTrack(Entry& entry) {
+    const StreamDescription& description = entry.description;
+    const char* kind = description.mediaType == MEDIA_AUDIO ? "audio" : "video";
+    char name[64];
+    if (description.codec == CODEC_UNKNOWN) {
+        std::snprintf(name, sizeof name, "%s", entry.codecText);
+        for (const ForeignCodec& foreign : kForeignCodecs) {
+            if (std::strncmp(entry.codecText, foreign.prefix, std::strlen(foreign.prefix)) == 0) {
+                std::snprintf(name, sizeof name, "%s", foreign.name);
+                break;
+            }
+        }
+        VDN_LOG_WARNING(kModule, "Track %u (%s) is coded in %s, which the engine does not play.",
+                        entry.number, kind, name);
+        entry.refusal->note(Refusal::UNSUPPORTED_CODEC, name);
+        return true;
+    }
+    const char* codec = codecDisplayName(description.codec);
+    if (entry.encrypted) {
+        VDN_LOG_WARNING(kModule, "Track %u (%s %s) is encrypted; the engine cannot play it.",
+                        entry.number, codec, kind);
+        entry.refusal->note(Refusal::ENCRYPTED, codec);
+        return true;
+    }
+    if (entry.compressed) {
+        std::snprintf(name, sizeof name, "%s (compressed)", codec);
+        VDN_LOG_WARNING(kModule, "Track %u (%s) is stored as %s, which the engine does not read.",
+                        entry.number, kind, name);
+        entry.refusal->note(Refusal::UNSUPPORTED_CODEC, name);
+        return true;
+    }
+    // An Opus track is decoded from its OpusHead; without one it cannot be.
+    if (description.codec == CODEC_OPUS &&
+        (description.headers[0] == nullptr || description.headerSizes[0] < 19 ||
+         std::memcmp(description.headers[0], "OpusHead", 8) != 0)) {
+        VDN_LOG_WARNING(kModule, "Track %u (Opus audio) has no valid Opus header.", entry.number);
+        entry.refusal->note(Refusal::DAMAGED_HEADER, codec);
+        return true;
+    }
+    return false;
+}
+
 struct TracksContext {
     // The timecode unit as a time base; {0, 0} where it does not fit one.
     Rational blockTimeBase;
     Allocator* allocator;
+    Refusal* refusal;
     GrowableArray<MatroskaTrack>* table;
     StreamDescriptions* descriptions;
 };
@@ -357,6 +467,7 @@ bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
     std::memset(&entry, 0, sizeof entry);
     entry.reader = &reader;
     entry.allocator = tracks.allocator;
+    entry.refusal = tracks.refusal;
     entry.privatePosition = -1;
     StreamDescription& description = entry.description;
     if (!readEntryChildren(entry, size) || entry.number == 0) {
@@ -370,15 +481,23 @@ bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
                             : entry.type == 2 ? MEDIA_AUDIO
                                               : MEDIA_UNKNOWN;
     // A codec of the other media type would reach a decoder of the wrong
-    // kind; such a track is skipped like an unknown one.
-    if (description.mediaType == MEDIA_UNKNOWN || description.codec == CODEC_UNKNOWN ||
-        codecMediaType(description.codec) != description.mediaType) {
+    // kind; such a track is skipped like an unknown one, as are subtitles
+    // and tracks the engine cannot play.
+    if (description.mediaType == MEDIA_UNKNOWN ||
+        (description.codec != CODEC_UNKNOWN &&
+         codecMediaType(description.codec) != description.mediaType) ||
+        refuseTrack(entry)) {
         releaseHeaders(entry);
         return tracks.table->push(track);
     }
     if (description.mediaType == MEDIA_AUDIO ? !entry.audioSeen : !entry.videoValid) {
         releaseHeaders(entry);
         return false;
+    }
+    if (description.codec == CODEC_OPUS) {
+        // Opus always decodes at 48 kHz; the track's rate (a browser writes
+        // its device's) tells only what the encoder was given.
+        description.rate = 48000;
     }
     if (description.mediaType == MEDIA_VIDEO) {
         deriveFrameRate(description, entry.defaultDuration, entry.frameRate);
@@ -395,7 +514,8 @@ bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
     track.lastPts = MatroskaTrack::kNoPts;
     track.durationUnits = 1;
     track.known = true;
-    if (description.mediaType == MEDIA_AUDIO) {
+    track.audio = description.mediaType == MEDIA_AUDIO;
+    if (track.audio) {
         track.timeBase = Rational{1, static_cast<int32_t>(description.rate)};
     } else if (entry.defaultDuration == 0 && tracks.blockTimeBase.den != 0 &&
                (description.codec == CODEC_VP8 || description.codec == CODEC_VP9)) {
@@ -426,7 +546,7 @@ bool readTrackEntry(EbmlReader& reader, uint64_t size, void* context) {
 MatroskaTracks::MatroskaTracks(Allocator* allocator) : allocator_(allocator), tracks_(allocator) {}
 
 bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions, uint64_t segmentEnd,
-                          uint64_t timecodeScale) {
+                          uint64_t timecodeScale, Refusal& refusal) {
     const uint32_t trackBase = tracks_.count();
     const uint32_t descriptionBase = descriptions.count();
     uint32_t id;
@@ -436,7 +556,7 @@ bool MatroskaTracks::read(EbmlReader& reader, StreamDescriptions& descriptions, 
                                        ? Rational{static_cast<int32_t>(timecodeScale / g),
                                                   static_cast<int32_t>(1000000000 / g)}
                                        : Rational{0, 0};
-    TracksContext context{blockTimeBase, allocator_, &tracks_, &descriptions};
+    TracksContext context{blockTimeBase, allocator_, &refusal, &tracks_, &descriptions};
     const EbmlReader::Child children[] = {
         {kTrackEntry, readTrackEntry, &context},
         {0, nullptr, nullptr},

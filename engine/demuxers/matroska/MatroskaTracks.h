@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "demuxers/Demuxer.h"
+#include "demuxers/Refusal.h"
 #include "demuxers/matroska/EbmlReader.h"
 #include "demuxers/matroska/MatroskaTrack.h"
 #include "memory/Allocator.h"
@@ -29,8 +30,11 @@ public:
     // entry per track. Logs what makes it fail; then the table and the
     // descriptions it appended are left as they were before. Video without
     // a frame duration is timed in units of `timecodeScale` nanoseconds.
+    // Tracks the engine does not play (another codec, encrypted, a damaged
+    // codec header) are skipped, and the first such cause is noted in
+    // `refusal`.
     bool read(EbmlReader& reader, StreamDescriptions& descriptions, uint64_t segmentEnd,
-              uint64_t timecodeScale);
+              uint64_t timecodeScale, Refusal& refusal);
 
     // The TrackUID of the track of a known codec with this stream id (the
     // stream id itself when there is none).

@@ -32,6 +32,9 @@ struct OggCodecInfo {
     const uint8_t* magic;
     uint32_t magicLength;
     bool granuleIsSampleCount;
+    // The granule position of a stream's last page ends its sound: decoded
+    // samples past it are padding (the Vorbis and Opus mappings).
+    bool endTrimmed;
     uint32_t headerPackets;
     HeaderFunction header;
     GranuleFunction granule;
@@ -43,5 +46,18 @@ struct OggCodecInfo {
 // The supported codecs in identification order.
 const OggCodecInfo* oggCodecTable();
 uint32_t oggCodecCount();
+
+// A logical stream the engine recognises but does not play.
+struct OggForeignStream {
+    // The codec ("FLAC") or the kind of stream ("Skeleton index").
+    const char* name;
+    // False for a stream that carries no sound or pictures (an index,
+    // subtitles), which playing does not need.
+    bool media;
+};
+
+// What a first packet the codec table does not match identifies; null
+// when it is unknown.
+const OggForeignStream* identifyForeignStream(const uint8_t* packet, uint32_t size);
 
 } // namespace Veradin

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "demuxers/XiphLacing.h"
 #include "demuxers/ogg/OggCodecInfo.h"
 #include "logging/Log.h"
 #include "memory/Rational.h"
@@ -19,16 +20,27 @@ constexpr int64_t kHalfSecond = 500000000;
 // 255 segments of 255 bytes.
 constexpr int64_t kMaxPageSize = 27 + 255 + 255 * 255;
 
+// FNV-1a over a packet.
+uint32_t checksum(const uint8_t* data, long size) {
+    uint32_t sum = 2166136261u;
+    for (long i = 0; i < size; ++i) {
+        sum = (sum ^ data[i]) * 16777619u;
+    }
+    return sum;
+}
+
 } // namespace
 
 OggDemuxer::OggDemuxer(Allocator* allocator)
-    : Demuxer("ogg"), allocator_(allocator), streams_(allocator) {
+    : Demuxer("ogg"), allocator_(allocator), streams_(allocator), ignored_(allocator),
+      chain_(allocator) {
     ogg_sync_init(&sync_);
 }
 
 OggDemuxer::~OggDemuxer() {
     close();
     ogg_sync_clear(&sync_);
+    allocator_->deallocate(lacedHeaders_);
 }
 
 bool OggDemuxer::probe(const uint8_t* bytes, uint32_t length) {
@@ -89,9 +101,29 @@ int32_t OggDemuxer::findStream(uint32_t serial) const {
     return -1;
 }
 
+int32_t OggDemuxer::findPageStream(uint32_t serial) const {
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        if (!streams_[i].ended && streams_[i].pageSerial == serial) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
 int64_t OggDemuxer::granuleToTime(const OggStream& stream, int64_t granule) const {
-    return rescale(stream.codec->granule(stream, granule, nullptr, nullptr), stream.timeBase,
-                   kNanoseconds);
+    return rescale(
+        saturatingAdd(stream.linkOffset, stream.codec->granule(stream, granule, nullptr, nullptr)),
+        stream.timeBase, kNanoseconds);
+}
+
+int64_t OggDemuxer::endOfGranule(const OggStream& stream, int64_t granule) const {
+    int64_t count =
+        saturatingAdd(stream.linkOffset, stream.codec->granule(stream, granule, nullptr, nullptr));
+    // A picture's granule gives its start; it shows for one frame period.
+    if (!stream.codec->granuleIsSampleCount) {
+        count = saturatingAdd(count, 1);
+    }
+    return rescale(count, stream.timeBase, kNanoseconds);
 }
 
 int64_t OggDemuxer::toStreamUnits(const OggStream& stream, int64_t time) const {
@@ -100,8 +132,13 @@ int64_t OggDemuxer::toStreamUnits(const OggStream& stream, int64_t time) const {
 
 bool OggDemuxer::open(InputStream* input, StreamDescriptions& streams) {
     input_ = input;
+    refusal_.clear();
     current_ = -1;
     skipHeaders_ = true;
+    foreignAtEnd_ = false;
+    link_ = 0;
+    linkStarting_ = chainEnded_ = false;
+    headerQueue_ = 0;
     startTime_ = endTime_ = -1;
     ogg_sync_reset(&sync_);
     const uint32_t base = streams.count();
@@ -164,6 +201,36 @@ bool OggDemuxer::open(InputStream* input, StreamDescriptions& streams) {
     for (uint32_t i = 0; i < streams_.count(); ++i) {
         streams_[i].nextPts = streams_[i].nextDts = toStreamUnits(streams_[i], startTime_);
     }
+    if (foreignAtEnd_ && !scanChain(streams, base)) {
+        failOpen(streams, base);
+        return false;
+    }
+    return true;
+}
+
+bool OggDemuxer::scanChain(const StreamDescriptions& streams, uint32_t base) {
+    // Pages of other streams at the end: the file may be a chain of links,
+    // which only reading it whole tells.
+    const int64_t position = input_->tell();
+    const int64_t size = input_->size();
+    if (position < 0 || size < 0 ||
+        !chain_.scan(input_, size, streams_, streams.count() > base ? &streams[base] : nullptr) ||
+        !input_->seek(static_cast<uint64_t>(position))) {
+        VDN_LOG_ERROR(kModule, "Failed to read the links of a chained stream!");
+        return false;
+    }
+    if (chain_.count() < 2) {
+        chain_.clear();
+        return true;
+    }
+    chain_.setStart(startTime_);
+    endTime_ = chain_.end();
+    uint32_t playing = 0;
+    while (playing < chain_.count() && chain_.link(playing).plays) {
+        ++playing;
+    }
+    VDN_LOG_INFO(kModule, "The recording is a chain of %u links; %u of them play in turn.",
+                 chain_.count(), playing);
     return true;
 }
 
@@ -184,13 +251,18 @@ bool OggDemuxer::identifyStreams(StreamDescriptions& streams, ogg_page& page) {
         StreamDescription description;
         std::memset(&description, 0, sizeof description);
         stream.serial = serial;
+        stream.pageSerial = serial;
         description.id = serial;
         if (ogg_stream_init(&stream.state, ogg_page_serialno(&page)) != 0) {
             VDN_LOG_ERROR(kModule, "Failed to initialize stream! Out of memory?");
             return false;
         }
         // A repeated serial number cannot be told apart from the first one.
-        if (findStream(serial) < 0 && readBosPacket(stream, description, page)) {
+        const bool repeated = findStream(serial) >= 0;
+        if (repeated) {
+            VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", serial);
+        }
+        if (!repeated && readBosPacket(stream, description, page)) {
             if (streams_.push(stream)) {
                 if (streams.push(description)) {
                     continue;
@@ -202,9 +274,11 @@ bool OggDemuxer::identifyStreams(StreamDescriptions& streams, ogg_page& page) {
             VDN_LOG_ERROR(kModule, "Failed to initialize stream! Out of memory?");
             return false;
         }
-        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", serial);
         ogg_stream_clear(&stream.state);
         description.release(*allocator_, true);
+        if (!ignored_.push(serial)) {
+            return false;
+        }
     }
 }
 
@@ -214,6 +288,7 @@ bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description
         ogg_stream_packetpeek(&stream.state, &packet) <= 0) {
         VDN_LOG_ERROR(kModule, "Failed to read BOS packet for the stream #%u! Stream corrupted?",
                       stream.serial);
+        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", stream.serial);
         return false;
     }
     const OggCodecInfo* table = oggCodecTable();
@@ -225,7 +300,15 @@ bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description
         }
         VDN_LOG_INFO(kModule, "Stream #%u contains %s data.", stream.serial, codec.displayName);
         stream.codec = &codec;
+        stream.identificationSize = static_cast<uint32_t>(packet.bytes);
+        stream.identificationSum = checksum(packet.packet, packet.bytes);
         if (!codec.header(stream, description, packet, *allocator_)) {
+            if (stream.unsupported != nullptr) {
+                refusal_.note(Refusal::UNSUPPORTED_CODEC, stream.unsupported);
+            } else {
+                refusal_.note(Refusal::DAMAGED_HEADER, codec.displayName);
+            }
+            VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", stream.serial);
             return false;
         }
         if (description.mediaType == MEDIA_AUDIO) {
@@ -236,7 +319,20 @@ bool OggDemuxer::readBosPacket(OggStream& stream, StreamDescription& description
         }
         return true;
     }
-    VDN_LOG_WARNING(kModule, "Stream #%u contains unsupported data.", stream.serial);
+    const OggForeignStream* foreign =
+        identifyForeignStream(packet.packet, static_cast<uint32_t>(packet.bytes));
+    if (foreign != nullptr && !foreign->media) {
+        VDN_LOG_INFO(kModule, "Stream #%u is a %s, which playing does not need.", stream.serial,
+                     foreign->name);
+    } else if (foreign != nullptr) {
+        VDN_LOG_WARNING(kModule, "Stream #%u contains %s data, which the engine does not play.",
+                        stream.serial, foreign->name);
+        refusal_.note(Refusal::UNSUPPORTED_CODEC, foreign->name);
+    } else {
+        VDN_LOG_WARNING(kModule, "Stream #%u contains unsupported data.", stream.serial);
+        VDN_LOG_WARNING(kModule, "Ignoring logical stream #%u", stream.serial);
+        refusal_.note(Refusal::UNSUPPORTED_CODEC, nullptr);
+    }
     return false;
 }
 
@@ -290,7 +386,12 @@ void OggDemuxer::clearStreams() {
         ogg_stream_clear(&streams_[i].state);
     }
     streams_.clear();
+    ignored_.clear();
+    chain_.clear();
     current_ = -1;
+    link_ = 0;
+    linkStarting_ = chainEnded_ = false;
+    headerQueue_ = 0;
 }
 
 bool OggDemuxer::computeStartAndEnd(const StreamDescriptions& streams, uint32_t base) {
@@ -309,6 +410,12 @@ bool OggDemuxer::computeStartAndEnd(const StreamDescriptions& streams, uint32_t 
     int64_t start = -1;
     int64_t end = -1;
     bool computed = computeStart(streams, base, sync, start) && computeEnd(sync, size, end);
+    if (computed && end < 0) {
+        // A first granule position but no later one: the data pages hold
+        // nothing that lasts.
+        VDN_LOG_INFO(kModule, "The recording holds headers and no sound or pictures.");
+        end = start;
+    }
     ogg_sync_clear(&sync);
     if (computed && end < start) {
         VDN_LOG_WARNING(kModule, "Calculated start position is greater than end position; can't "
@@ -428,20 +535,22 @@ bool OggDemuxer::computeEnd(ogg_sync_state& sync, int64_t size, int64_t& end) {
         while (nextPage(sync, page)) {
             const int64_t granule = ogg_page_granulepos(&page);
             if (granule > 0) {
-                const int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+                const auto serial = static_cast<uint32_t>(ogg_page_serialno(&page));
+                const int32_t index = findStream(serial);
                 const int64_t time =
-                    index < 0 ? -1 : granuleToTime(streams_[static_cast<uint32_t>(index)], granule);
+                    index < 0 ? -1 : endOfGranule(streams_[static_cast<uint32_t>(index)], granule);
                 maximum = std::max(maximum, time);
+                bool ignored = false;
+                for (uint32_t i = 0; i < ignored_.count(); ++i) {
+                    ignored = ignored || ignored_[i] == serial;
+                }
+                foreignAtEnd_ = foreignAtEnd_ || (index < 0 && !ignored);
             }
             if (pageEndOffset(sync) >= limit) {
                 break;
             }
         }
     } while (maximum < 1 && position > 0);
-    if (maximum < 0) {
-        VDN_LOG_ERROR(kModule, "Failed to find the end position in the file!");
-        return false;
-    }
     end = maximum;
     return true;
 }
@@ -462,16 +571,41 @@ void OggDemuxer::setStreamEnabled(uint32_t id, bool enabled) {
 }
 
 bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
-    if (input_ == nullptr) {
+    if (input_ == nullptr || chainEnded_) {
         return false;
     }
     for (;;) {
+        if (headerQueue_ != 0) {
+            if (takeLinkHeaders(id, packet)) {
+                return true;
+            }
+            continue;
+        }
         while (current_ < 0) {
             ogg_page page;
             if (!nextPage(sync_, page)) {
                 return false;
             }
-            const int32_t index = findStream(static_cast<uint32_t>(ogg_page_serialno(&page)));
+            const auto serial = static_cast<uint32_t>(ogg_page_serialno(&page));
+            if (ogg_page_bos(&page) == 0) {
+                linkStarting_ = false;
+            } else if (!linkStarting_) {
+                const int32_t known = findPageStream(serial);
+                const int64_t pageStart = pageEndOffset(sync_) - (page.header_len + page.body_len);
+                const int64_t linkData =
+                    link_ < chain_.count() ? chain_.link(link_).dataStart : dataStart_;
+                const bool nextLink =
+                    link_ + 1 < chain_.count() && pageStart >= chain_.link(link_ + 1).byteStart;
+                // The link's own BOS pages come again when it is read from its
+                // start; a later one repeats a header or begins the next link.
+                if (pageStart >= linkData &&
+                    (nextLink || known < 0 ||
+                     !repeatsHeaders(streams_[static_cast<uint32_t>(known)], page)) &&
+                    !beginNextLink(page)) {
+                    return false;
+                }
+            }
+            const int32_t index = findPageStream(serial);
             if (index < 0 || !streams_[static_cast<uint32_t>(index)].enabled) {
                 continue;
             }
@@ -493,6 +627,10 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
             current_ = -1;
             continue;
         }
+        if (stream.repeatedHeaders > 0) {
+            --stream.repeatedHeaders;
+            continue;
+        }
         if (skipHeaders_ && op.packetno < stream.headerCount) {
             continue;
         }
@@ -500,6 +638,7 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
         packet.size = static_cast<uint32_t>(op.bytes);
         packet.duration = packetDuration(stream.duration, op.packet, packet.size);
         packet.flags = 0;
+        packet.trimmedEnd = -1;
         if (op.granulepos == -1) {
             if (stream.nextPts < 0 || stream.nextDts < 0) {
                 continue;
@@ -512,9 +651,15 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
             }
         } else {
             bool keyframe = false;
-            packet.pts = stream.codec->granule(stream, op.granulepos, &packet.dts, &keyframe);
+            packet.pts =
+                saturatingAdd(stream.linkOffset,
+                              stream.codec->granule(stream, op.granulepos, &packet.dts, &keyframe));
+            packet.dts = saturatingAdd(stream.linkOffset, packet.dts);
             if (keyframe && !stream.codec->granuleIsSampleCount) {
                 packet.flags |= PACKET_FLAG_KEYFRAME;
+            }
+            if (op.e_o_s != 0 && stream.codec->endTrimmed) {
+                packet.trimmedEnd = packet.pts;
             }
         }
         if (stream.discontinuity) {
@@ -528,13 +673,126 @@ bool OggDemuxer::readPacket(uint32_t& id, Packet& packet) {
     }
 }
 
+bool OggDemuxer::beginNextLink(ogg_page&) {
+    linkStarting_ = true;
+    const uint32_t next = link_ + 1;
+    if (next >= chain_.count() || !chain_.link(next).plays) {
+        VDN_LOG_INFO(kModule, "The recording goes on with a chained link that does not continue "
+                              "its streams; playback ends there.");
+        chainEnded_ = true;
+        return false;
+    }
+    enterLink(next, true);
+    return true;
+}
+
+void OggDemuxer::enterLink(uint32_t index, bool headersFollow) {
+    for (uint32_t i = 0; i < streams_.count(); ++i) {
+        OggStream& stream = streams_[i];
+        const OggLinkStream* entry = chain_.find(index, i);
+        stream.repeatedHeaders = 0;
+        stream.discontinuity = false;
+        stream.ended =
+            entry == nullptr || !setUpDurationCalculator(stream.duration, entry->description);
+        if (stream.ended) {
+            continue;
+        }
+        ogg_stream_reset_serialno(&stream.state, static_cast<int>(entry->serial));
+        stream.pageSerial = entry->serial;
+        stream.granuleShift = entry->granuleShift;
+        stream.frameOffset = entry->frameOffset;
+        stream.linkOffset = entry->offset;
+        if (headersFollow) {
+            // Its header packets come next; its time runs from the link's start.
+            stream.repeatedHeaders = stream.codec->headerPackets;
+            stream.nextPts = stream.nextDts = entry->offset;
+        }
+        if (stream.enabled && i < 32) {
+            headerQueue_ |= 1u << i;
+        }
+    }
+    link_ = index;
+    current_ = -1;
+}
+
+bool OggDemuxer::takeLinkHeaders(uint32_t& id, Packet& packet) {
+    const auto index = static_cast<uint32_t>(__builtin_ctz(headerQueue_));
+    headerQueue_ &= ~(1u << index);
+    const OggLinkStream* entry = chain_.find(link_, index);
+    if (entry == nullptr) {
+        return false;
+    }
+    const StreamDescription& headers = entry->description;
+    const uint64_t size = xiphLacedSize(headers.headerSizes, entry->headerCount);
+    if (size > lacedCapacity_) {
+        allocator_->deallocate(lacedHeaders_);
+        lacedHeaders_ = static_cast<uint8_t*>(allocator_->allocate(size, 16));
+        lacedCapacity_ = lacedHeaders_ == nullptr ? 0 : size;
+        if (lacedHeaders_ == nullptr) {
+            return false;
+        }
+    }
+    xiphLace(headers.headers, headers.headerSizes, entry->headerCount, lacedHeaders_);
+    packet.pts = packet.dts = entry->offset;
+    packet.data = lacedHeaders_;
+    packet.size = static_cast<uint32_t>(size);
+    packet.duration = 0;
+    packet.flags = PACKET_FLAG_HEADERS;
+    packet.trimmedEnd = -1;
+    id = streams_[index].serial;
+    return true;
+}
+
+uint32_t OggDemuxer::linkCount() const {
+    return chain_.count();
+}
+
+bool OggDemuxer::link(uint32_t index, ChainLink& link) const {
+    if (index >= chain_.count()) {
+        return false;
+    }
+    const OggLinkStream* first = chain_.streamOf(index, 0);
+    link = ChainLink{chain_.link(index).start, chain_.link(index).end,
+                     first != nullptr ? &first->description : nullptr, chain_.link(index).plays};
+    return true;
+}
+
+bool OggDemuxer::repeatsHeaders(OggStream& stream, ogg_page& page) {
+    // The packet of a BOS page starts on it; a page that does not hold it
+    // whole is damaged.
+    ogg_stream_state probe;
+    if (ogg_stream_init(&probe, ogg_page_serialno(&page)) != 0) {
+        return false;
+    }
+    ogg_packet packet;
+    const bool same = ogg_stream_pagein(&probe, &page) == 0 &&
+                      ogg_stream_packetpeek(&probe, &packet) == 1 &&
+                      static_cast<uint32_t>(packet.bytes) == stream.identificationSize &&
+                      checksum(packet.packet, packet.bytes) == stream.identificationSum;
+    ogg_stream_clear(&probe);
+    if (!same) {
+        return false;
+    }
+    if (!stream.repeatNoted) {
+        VDN_LOG_INFO(kModule, "Stream #%u repeats its header packets; the copies are skipped.",
+                     stream.serial);
+        stream.repeatNoted = true;
+    }
+    // The copies restart the page sequence: no data is lost.
+    ogg_stream_reset(&stream.state);
+    stream.repeatedHeaders = stream.codec->headerPackets;
+    return true;
+}
+
 void OggDemuxer::resetStreams(bool atStart) {
     for (uint32_t i = 0; i < streams_.count(); ++i) {
         OggStream& stream = streams_[i];
         ogg_stream_reset(&stream.state);
         resetDurationCalculator(stream.duration);
-        stream.nextPts = stream.nextDts = atStart ? toStreamUnits(stream, startTime_) : -1;
+        const int64_t start = link_ == 0 ? toStreamUnits(stream, startTime_) : stream.linkOffset;
+        stream.nextPts = stream.nextDts = atStart ? start : -1;
         stream.discontinuity = false;
+        stream.repeatedHeaders = 0;
     }
     current_ = -1;
 }
@@ -551,6 +809,15 @@ bool OggDemuxer::seek(int64_t& position) {
     if (size < 0) {
         VDN_LOG_ERROR(kModule, "Failed to determine file's size for the seek operation!");
         return false;
+    }
+    range_ = SeekRange{startTime_, endTime_, dataStart_, size};
+    if (chain_.count() > 1) {
+        // The search runs in the link that holds the position.
+        const uint32_t index = chain_.linkAt(position);
+        enterLink(index, false);
+        const OggLink& link = chain_.link(index);
+        range_ = SeekRange{link.start, link.end, link.dataStart, link.byteEnd};
+        chainEnded_ = linkStarting_ = false;
     }
     int64_t largestDistance = 0;
     int32_t video = -1;
@@ -574,7 +841,7 @@ bool OggDemuxer::seek(int64_t& position) {
             rescale((int64_t{1} << stream.granuleShift) - 1, stream.timeBase, kNanoseconds);
         largestDistance = std::max(largestDistance, distance);
     }
-    const int64_t target = std::max(saturatingSub(position, largestDistance), startTime_);
+    const int64_t target = std::max(saturatingSub(position, largestDistance), range_.start);
     const int32_t bisection = video >= 0 ? video : audio;
     if (bisection < 0) {
         VDN_LOG_ERROR(kModule, "No active stream found, can't seek!");
@@ -587,27 +854,29 @@ bool OggDemuxer::seek(int64_t& position) {
     ogg_sync_state sync;
     ogg_sync_init(&sync);
     const OggStream& searched = streams_[static_cast<uint32_t>(bisection)];
-    SeekPoint point{startTime_, -1, 0};
-    bool success = findSeekPoint(sync, searched, target, size, point);
+    SeekPoint point{range_.start, -1, 0};
+    bool success = findSeekPoint(sync, searched, target, point);
     if (success && point.granule != -1 && searched.codec->keyframeTime != nullptr) {
         // The pictures after the found page are decoded from the keyframe of
         // its last one: read from before that keyframe's page, still
         // reporting the found page's time.
-        const int64_t keyframe = rescale(searched.codec->keyframeTime(searched, point.granule),
-                                         searched.timeBase, kNanoseconds);
+        const int64_t keyframe =
+            rescale(saturatingAdd(searched.linkOffset,
+                                  searched.codec->keyframeTime(searched, point.granule)),
+                    searched.timeBase, kNanoseconds);
         if (keyframe < point.time) {
-            SeekPoint keyframePoint{startTime_, -1, 0};
+            SeekPoint keyframePoint{range_.start, -1, 0};
             success =
-                findSeekPoint(sync, searched, std::max(keyframe, startTime_), size, keyframePoint);
+                findSeekPoint(sync, searched, std::max(keyframe, range_.start), keyframePoint);
             point.resumeOffset = keyframePoint.resumeOffset;
         }
     }
     int64_t found = point.time;
     int64_t resumeOffset = point.resumeOffset;
-    if (success && bisection == video && audio >= 0 && found != startTime_) {
+    if (success && bisection == video && audio >= 0 && found != range_.start) {
         const OggStream& stream = streams_[static_cast<uint32_t>(audio)];
         ogg_page page;
-        while (nextPageOfSerial(sync, page, stream.serial)) {
+        while (nextPageOfSerial(sync, page, stream.pageSerial)) {
             const int64_t granule = ogg_page_granulepos(&page);
             if (granule == -1) {
                 continue;
@@ -628,14 +897,16 @@ bool OggDemuxer::seek(int64_t& position) {
         return false;
     }
     // A point among the header pages would hand header packets out as data:
-    // read from the beginning instead, skipping them as after open.
-    if (resumeOffset < dataStart_) {
-        resumeOffset = 0;
+    // read from the beginning instead, skipping them as after open (a later
+    // link from its first data page: its headers go out separately).
+    if (resumeOffset < range_.dataStart) {
+        resumeOffset = link_ == 0 ? 0 : range_.dataStart;
     }
     position = found;
     ogg_sync_reset(&sync_);
-    // From byte 0 every packet is read, so its time is known from the start.
-    resetStreams(found == startTime_ || resumeOffset == 0);
+    // From the start every packet is read, so its time is known from there.
+    resetStreams(found == range_.start || resumeOffset == 0 ||
+                 (link_ != 0 && resumeOffset == range_.dataStart));
     skipHeaders_ = resumeOffset == 0;
     return input_->seek(static_cast<uint64_t>(resumeOffset));
 }
@@ -646,32 +917,37 @@ bool OggDemuxer::seek(int64_t& position) {
 // packets past the found time, since untimed packets after a seek wait for
 // the next granule position.
 bool OggDemuxer::findSeekPoint(ogg_sync_state& sync, const OggStream& stream, int64_t target,
-                               int64_t size, SeekPoint& point) {
-    if (target == startTime_) {
-        point = {startTime_, -1, 0};
+                               SeekPoint& point) {
+    if (target == range_.start) {
+        point = {range_.start, -1, link_ == 0 ? 0 : range_.dataStart};
         return true;
     }
     uint32_t tries = 0;
-    if (!bisect(sync, stream, target, size, point, tries)) {
+    if (!bisect(sync, stream, target, point, tries)) {
         return false;
     }
     VDN_LOG_DEBUG(kModule, "Found seek point after %u tries.", tries);
     return true;
 }
 
-bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target, int64_t size,
+bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t target,
                         SeekPoint& point, uint32_t& tries) {
     // Header pages carry granule 0, which is no time on the file's line:
     // search the data pages only.
-    int64_t loOffset = dataStart_;
-    int64_t hi = size;
-    SeekPoint lo{startTime_, -1, dataStart_};
+    int64_t loOffset = range_.dataStart;
+    int64_t hi = range_.byteEnd;
+    SeekPoint lo{range_.start, -1, range_.dataStart};
+    // The first guess interpolates over the first link from time 0, over a
+    // later one from its start.
+    const int64_t origin = link_ == 0 ? 0 : range_.start;
     int64_t previousMid = -1;
     ogg_page page;
     for (;;) {
         int64_t mid;
         if (tries == 0) {
-            double fraction = endTime_ > 0 ? static_cast<double>(target) / endTime_ : 0.5;
+            double fraction = range_.end > origin ? static_cast<double>(target - origin) /
+                                                        static_cast<double>(range_.end - origin)
+                                                  : 0.5;
             fraction = std::min(std::max(fraction, 0.0), 1.0);
             mid = static_cast<int64_t>(fraction * static_cast<double>(hi - loOffset)) + loOffset;
         } else {
@@ -694,7 +970,7 @@ bool OggDemuxer::bisect(ogg_sync_state& sync, const OggStream& stream, int64_t t
         }
         ogg_sync_reset(&sync);
         bool havePage;
-        while ((havePage = nextPageOfSerial(sync, page, stream.serial)) &&
+        while ((havePage = nextPageOfSerial(sync, page, stream.pageSerial)) &&
                ogg_page_granulepos(&page) == -1) {
         }
         // No timed page after mid means the target lies before it.
@@ -721,7 +997,7 @@ bool OggDemuxer::scanBefore(ogg_sync_state& sync, const OggStream& stream, int64
     int64_t runStart = pageEndOffset(sync);
     ogg_page page;
     for (;;) {
-        if (runStart < 0 || !nextPageOfSerial(sync, page, stream.serial)) {
+        if (runStart < 0 || !nextPageOfSerial(sync, page, stream.pageSerial)) {
             return false;
         }
         const int64_t granule = ogg_page_granulepos(&page);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <strings.h>
 
 #include "demuxers/ogg/VorbisComment.h"
 #include "logging/Log.h"
@@ -26,6 +27,10 @@ uint32_t be16(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 8 | p[1];
 }
 
+uint32_t be24(const uint8_t* p) {
+    return static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+}
+
 uint32_t packetSize(const ogg_packet& packet) {
     return static_cast<uint32_t>(packet.bytes);
 }
@@ -37,7 +42,19 @@ bool parseLaterHeader(StreamDescription& description, const ogg_packet& packet, 
     if (packet.packetno != 1) {
         return true;
     }
-    return readVorbisComment(description, packet.packet, packetSize(packet), prefix, allocator);
+    if (!readVorbisComment(description, packet.packet, packetSize(packet), prefix, allocator)) {
+        return false;
+    }
+    // A cover picture travels as a comment; the recording shows none.
+    for (uint32_t i = 0; description.tags != nullptr && i < description.tags->count; ++i) {
+        const char* name = description.tags->entries[i].name;
+        if (strcasecmp(name, "METADATA_BLOCK_PICTURE") == 0 || strcasecmp(name, "COVERART") == 0) {
+            VDN_LOG_INFO(kModule, "Stream #%u carries a cover picture, which is not shown.",
+                         description.id);
+            break;
+        }
+    }
+    return true;
 }
 
 void setAudio(StreamDescription& description, CodecId codec, uint32_t rate, uint32_t channels) {
@@ -203,7 +220,7 @@ bool parseOpusHeader(OggStream&, StreamDescription& description, const ogg_packe
     return true;
 }
 
-bool parsePcmHeader(OggStream&, StreamDescription& description, const ogg_packet& packet,
+bool parsePcmHeader(OggStream& stream, StreamDescription& description, const ogg_packet& packet,
                     Allocator& allocator) {
     if (packet.packetno != 0) {
         return parseLaterHeader(description, packet, 0, allocator);
@@ -215,10 +232,12 @@ bool parsePcmHeader(OggStream&, StreamDescription& description, const ogg_packet
     const uint8_t* p = packet.packet;
     if (be32(p + 12) != 0x20) {
         VDN_LOG_ERROR(kModule, "Unsupported format!");
+        stream.unsupported = "PCM (int)";
         return false;
     }
     if (p[20] != 32) {
         VDN_LOG_ERROR(kModule, "Unsupported number of significant bits");
+        stream.unsupported = "PCM (<32 bit)";
         return false;
     }
     setAudio(description, CODEC_PCM, be32(p + 16), p[21]);
@@ -235,8 +254,9 @@ bool parseTheoraHeader(OggStream& stream, StreamDescription& description, const 
         return false;
     }
     const uint8_t* p = packet.packet;
-    setVideo(description, CODEC_THEORA, be16(p + 10) * 16, be16(p + 12) * 16, be32(p + 22),
-             be32(p + 26));
+    // The picture region, not the coded frame of whole macroblocks around
+    // it, is what the stream shows.
+    setVideo(description, CODEC_THEORA, be24(p + 14), be24(p + 17), be32(p + 22), be32(p + 26));
     stream.granuleShift = (p[40] & 3u) << 3 | p[41] >> 5;
     const uint32_t version = p[7] * 1000000u + p[8] * 1000u + p[9];
     stream.frameOffset = version > 3002000 ? 1 : 0;

@@ -27,10 +27,28 @@ struct OggStream {
     uint32_t frameOffset;
     PacketDurationCalculator duration;
     uint32_t headerCount;
+    // The stream id: its serial number in the first link.
     uint32_t serial;
+    // The serial number of its pages in the link being read.
+    uint32_t pageSerial;
+    // In a chained file: where the link's granule count 0 lies on the file's
+    // time line, in time-base units.
+    int64_t linkOffset;
     bool enabled;
+    // The link being read does not continue the stream.
+    bool ended;
     // A gap was seen and the next delivered packet must carry the flag.
     bool discontinuity;
+    // Set by a header function that rejects a well-formed header describing
+    // what the engine does not play (a static text naming it).
+    const char* unsupported;
+    // The identification header's size and checksum, which tell a repeated
+    // one from that of a new link.
+    uint32_t identificationSize;
+    uint32_t identificationSum;
+    // Header packets of a repeated identification to drop before data.
+    uint32_t repeatedHeaders;
+    bool repeatNoted;
 };
 
 } // namespace Veradin

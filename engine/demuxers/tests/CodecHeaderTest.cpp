@@ -147,13 +147,17 @@ TEST(CodecHeaderTest, IdentificationHeadersOutOfRangeAreRejected) {
     EXPECT_TRUE(parse(parsePcmHeader, pcmHeader(0x20, 32), 1).accepted);
 }
 
-TEST(CodecHeaderTest, TheoraSizeInWholeMacroblocksAndGranules) {
+TEST(CodecHeaderTest, TheoraPictureRegionAndGranules) {
     Bytes b(42, 0);
     std::memcpy(b.data(), "\x80theora\x03\x02\x01", 10);
     b[10] = 0;
     b[11] = 120; // 1920 / 16
     b[12] = 0;
-    b[13] = 68; // 1080 / 16 rounded up
+    b[13] = 68;        // 1080 / 16 rounded up: the coded frame is 1920x1088
+    b[15] = 1920 >> 8; // the picture region: 1920x1080
+    b[16] = 1920 & 0xFF;
+    b[18] = 1080 >> 8;
+    b[19] = 1080 & 0xFF;
     putBE32(b, 22, 25);
     putBE32(b, 26, 1);
     b[40] = 0x01; // granule shift (1 << 3) | (0xC0 >> 5)
@@ -161,7 +165,7 @@ TEST(CodecHeaderTest, TheoraSizeInWholeMacroblocksAndGranules) {
     const Parsed p = parse(parseTheoraHeader, b, 100);
     ASSERT_TRUE(p.accepted);
     EXPECT_EQ(p.description.width, 1920);
-    EXPECT_EQ(p.description.height, 1088);
+    EXPECT_EQ(p.description.height, 1080);
     EXPECT_EQ(p.description.rate, 25u);
     EXPECT_EQ(p.description.channels, 1u);
     EXPECT_EQ(p.stream.granuleShift, 14u);

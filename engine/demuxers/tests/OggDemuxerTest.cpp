@@ -71,7 +71,8 @@ static void expectStartAndEnd(OpenedOgg& ogg, const ProbedFormat& f) {
     EXPECT_GE(static_cast<double>(end), probedEnd - frame - 1e6);
 }
 
-// Video sizes are the coded sizes: Theora rounds up to whole macroblocks.
+// Video sizes are the pictures: Theora's picture region, not its coded frame
+// of whole macroblocks.
 TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
     const struct {
         const char* file;
@@ -85,15 +86,15 @@ TEST(OggDemuxerTest, DescribesEveryCodecMapping) {
         {"opus-13ch-family255.ogg", {{CODEC_OPUS, 1, 48000, 13, 0, 0, 2}}},
         {"pcm-float-2ch.ogg", {{CODEC_PCM, 1, 16000, 2, 0, 0, 2}}},
         {"theora-160x120.ogg",
-         {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 128, 3}}},
-        {"theora-1920x1080.ogg", {{CODEC_THEORA, 100, 25, 1, 1920, 1088, 3}}},
+         {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 120, 3}}},
+        {"theora-1920x1080.ogg", {{CODEC_THEORA, 100, 25, 1, 1920, 1080, 3}}},
         {"vp8-160x120.ogg",
          {{CODEC_VORBIS, 1, 44100, 2, 0, 0, 3}, {CODEC_VP8, 100, 25, 1, 160, 120, 2}}},
         {"vp9-160x120.ogg", {{CODEC_VP9, 100, 25, 1, 160, 120, 2}}},
         {"dirac-160x120.ogg",
          {{CODEC_OPUS, 1, 48000, 1, 0, 0, 2}, {CODEC_DIRAC, 100, 25, 1, 160, 120, 1}}},
         {"ogg-unsupported-stream.ogg",
-         {{CODEC_VORBIS, 1, 44100, 1, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 128, 3}}},
+         {{CODEC_VORBIS, 1, 44100, 1, 0, 0, 3}, {CODEC_THEORA, 100, 25, 1, 160, 120, 3}}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
@@ -151,7 +152,10 @@ TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
         }
         const ProbedFormat format = probeFormat(fixture(name));
         if (format.valid) {
-            expectStartAndEnd(ogg, format);
+            // ffprobe times the first link of a chained file alone.
+            if (ogg.demuxer.linkCount() < 2) {
+                expectStartAndEnd(ogg, format);
+            }
         }
         std::stringstream probed(commandOutput("ffprobe -v error -show_entries stream=codec_name,"
                                                "sample_rate,channels,width,height,r_frame_rate -of "
@@ -171,10 +175,8 @@ TEST(OggDemuxerTest, EveryFixtureAgreesWithFfprobe) {
                 const bool courtroom = d.codec == CODEC_SPEEX && d.id == 1 && d.channels == 13;
                 EXPECT_EQ(std::stoul(f[2]), courtroom ? 1u : d.channels) << index;
             } else {
-                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16,
-                          d.codec == CODEC_THEORA ? d.width : (d.width + 15) / 16 * 16);
-                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16,
-                          d.codec == CODEC_THEORA ? d.height : (d.height + 15) / 16 * 16);
+                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16, (d.width + 15) / 16 * 16);
+                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16, (d.height + 15) / 16 * 16);
                 const uint32_t fields = d.codec == CODEC_DIRAC ? 2 : 1;
                 EXPECT_EQ(f[3], std::to_string(d.rate * fields) + "/" + std::to_string(d.channels));
             }
@@ -191,8 +193,7 @@ TEST(OggDemuxerTest, RefusesFilesWithoutAUsableStream) {
 }
 
 // Files written by other programs: the descriptions, start and end that
-// ffprobe reports (Theora sizes rounded up to whole macroblocks; the end
-// within one frame, see above).
+// ffprobe reports (the end within one frame, see above).
 TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
     for (const char* name :
          {"bbb_1ch_16kHz_q10_vorbis.ogg", "bbb_6ch_8kHz_opus.ogg", "bear_vorbis.ogg",
@@ -218,8 +219,8 @@ TEST(OggDemuxerTest, RealWorldFilesAgreeWithFfprobe) {
                 EXPECT_EQ(std::stoul(f[2]), d.channels);
             } else {
                 ASSERT_EQ(f.size(), 4u);
-                EXPECT_EQ((std::stoul(f[1]) + 15) / 16 * 16, d.width);
-                EXPECT_EQ((std::stoul(f[2]) + 15) / 16 * 16, d.height);
+                EXPECT_EQ(std::stoul(f[1]), d.width);
+                EXPECT_EQ(std::stoul(f[2]), d.height);
                 EXPECT_EQ(f[3], std::to_string(d.rate) + "/" + std::to_string(d.channels));
             }
         }
@@ -234,7 +235,8 @@ TEST(OggDemuxerTest, StartTimeFromTheFirstGranule) {
     OpenedOgg video(ownFixture("theora-start-2s.ogg"));
     ASSERT_TRUE(video.opened);
     EXPECT_EQ(video.demuxer.startTime(), 2000000000);
-    EXPECT_EQ(video.demuxer.endTime(), 3960000000);
+    // The last picture starts at 3.96 s and shows for one frame period.
+    EXPECT_EQ(video.demuxer.endTime(), 4000000000);
     OpenedOgg late(fixture("ogg-start-0.3s.ogg"));
     ASSERT_TRUE(late.opened);
     EXPECT_EQ(late.demuxer.startTime(), 0);
@@ -355,20 +357,43 @@ TEST(OggDemuxerTest, ResynchronisesAfterJunkBetweenPages) {
     }
 }
 
-TEST(OggDemuxerTest, OnlyTheFirstLinkOfAChainedFileIsRead) {
+// The generator's chained file holds the same two streams twice (serial
+// numbers + 1000): each link plays in turn, the second's headers first, its
+// times after the first's end (88200 samples, 50 pictures); a seek into the
+// second link starts with its headers as well.
+TEST(OggDemuxerTest, EveryLinkOfAChainedFilePlaysInTurn) {
     OpenedOgg chained(fixture("ogg-chained.ogg"));
     OpenedOgg single(fixture("theora-160x120.ogg"));
     ASSERT_TRUE(chained.opened);
     ASSERT_TRUE(single.opened);
     ASSERT_EQ(chained.streams.count(), 2u);
-    EXPECT_EQ(chained.demuxer.endTime(), single.demuxer.endTime());
+    EXPECT_EQ(chained.demuxer.linkCount(), 2u);
+    EXPECT_EQ(chained.demuxer.endTime(), 2 * single.demuxer.endTime());
     const auto a = readAll(chained.demuxer);
     const auto b = readAll(single.demuxer);
-    ASSERT_EQ(a.size(), b.size());
-    for (size_t i = 0; i < a.size(); ++i) {
+    ASSERT_EQ(a.size(), 2 * b.size() + 2);
+    const auto offset = [](const DemuxedPacket& p) { return p.id == 1 ? 88200 : 50; };
+    for (size_t i = 0; i < b.size(); ++i) {
         ASSERT_EQ(a[i].id, b[i].id);
         ASSERT_EQ(a[i].pts, b[i].pts);
+        const DemuxedPacket& later = a[b.size() + 2 + i];
+        ASSERT_EQ(later.id, b[i].id);
+        ASSERT_EQ(later.pts, b[i].pts + offset(b[i]));
+        ASSERT_EQ(later.size, b[i].size);
     }
+    for (size_t i = b.size(); i < b.size() + 2; ++i) {
+        EXPECT_EQ(a[i].flags, PACKET_FLAG_HEADERS);
+        EXPECT_EQ(a[i].pts, offset(a[i]));
+    }
+    int64_t position = 3000000000;
+    ASSERT_TRUE(chained.demuxer.seek(position));
+    EXPECT_GE(position, 2000000000);
+    EXPECT_LE(position, 3000000000);
+    const auto resumed = readAll(chained.demuxer, 3);
+    ASSERT_EQ(resumed.size(), 3u);
+    EXPECT_EQ(resumed[0].flags, PACKET_FLAG_HEADERS);
+    EXPECT_EQ(resumed[1].flags, PACKET_FLAG_HEADERS);
+    EXPECT_GE(resumed[2].pts, offset(resumed[2]));
 }
 
 TEST(OggDemuxerTest, StreamSelectionPrefersIdsOneAndHundred) {

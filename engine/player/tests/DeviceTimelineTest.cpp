@@ -70,6 +70,49 @@ TEST(DeviceTimelineTest, DatesEachStepByTheEarliestReport) {
     EXPECT_EQ(timeline.heard().step, 0);
 }
 
+// A device whose buffer holds more than its stated latency may hold a period
+// beyond the queue it shows (PulseAudio): that period counts as played once
+// the device plays, unless counting it would mean sound heard before the
+// device was started (PipeWire shows its whole queue), which holds from then
+// on.
+TEST(DeviceTimelineTest, CountsThePeriodHeldBeyondTheQueueWhenItCanBe) {
+    constexpr int64_t ms = 1000000;
+    struct Case {
+        const char* name;
+        int64_t firstReport; // ms after the start
+        int64_t heard;       // device frames then
+    } cases[] = {
+        {"a server that held the sound back", 1700, 8192},
+        {"a server that played at once", 120, 4096},
+    };
+    for (const Case& c : cases) {
+        DeviceTimeline timeline;
+        timeline.configure(12288, 8192);
+        timeline.reset(0, 48000);
+        timeline.started(1000 * ms);
+        timeline.record(0, 16384, 16384);
+        timeline.taken(12288);
+        timeline.update(12288, 1010 * ms);
+        EXPECT_EQ(timeline.heard().frame, 0) << c.name << ": nothing played yet";
+        timeline.update(8192, (1000 + c.firstReport) * ms);
+        EXPECT_EQ(timeline.heard().frame, c.heard) << c.name;
+    }
+    DeviceTimeline timeline;
+    timeline.configure(12288, 8192);
+    timeline.reset(0, 48000);
+    timeline.started(0);
+    timeline.record(0, 40960, 40960);
+    timeline.taken(12288);
+    timeline.update(8192, 120 * ms);
+    // Started again later: the queue it showed still holds.
+    timeline.reset(0, 48000);
+    timeline.started(1000 * ms);
+    timeline.record(0, 40960, 40960);
+    timeline.taken(12288);
+    timeline.update(8192, 2700 * ms);
+    EXPECT_EQ(timeline.heard().frame, 4096);
+}
+
 TEST(SampleRingTest, KeepsTheLatestSamplesAcrossTheWrap) {
     MallocAllocator heap;
     SampleRing ring(&heap);

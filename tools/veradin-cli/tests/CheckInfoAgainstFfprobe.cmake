@@ -3,11 +3,8 @@
 # stream in file order, and the beginning and duration (where ffprobe has
 # one).
 #   cmake -DCLI=<veradin-cli> -DFILE=<recording> -P CheckInfoAgainstFfprobe.cmake
-# ffprobe reports Theora's visible size; the engine describes an Ogg Theora
-# stream by its coded frame, which ffprobe reports as coded_width and
-# coded_height. ffprobe ends a video stream one frame period after its last
-# picture starts; the engine at the last timestamp: times agree within 30 ms
-# or one frame period.
+# Both end a video stream one frame period after its last picture starts;
+# times agree within 30 ms or one frame period.
 
 function(fail)
   string(JOIN "" message ${ARGN})
@@ -57,15 +54,11 @@ foreach(i RANGE ${last})
       endif()
     endforeach()
   else()
-    set(prefix "")
-    if(container STREQUAL "Ogg" AND codec STREQUAL "theora")
-      set(prefix "coded_")
-    endif()
     foreach(key width height)
       string(JSON value GET "${ours}" streams ${i} ${key})
-      string(JSON theirValue GET "${theirs}" streams ${i} ${prefix}${key})
+      string(JSON theirValue GET "${theirs}" streams ${i} ${key})
       if(NOT value EQUAL theirValue)
-        fail("stream ${i}: ${key} ${value}, ffprobe says ${theirValue} (${prefix}${key})")
+        fail("stream ${i}: ${key} ${value}, ffprobe says ${theirValue}")
       endif()
     endforeach()
     # The same rate within 0.01 %: a DefaultDuration of 33333333 ns is

@@ -2,13 +2,13 @@
 # standard error about the sound device. Without a device one line says that
 # sound is off; with one, none does. Either way the sound libraries' probing
 # (ALSA's and JACK's messages) stays off standard error, and the engine's own
-# account of the failure is logged once.
+# account of the failure is logged once (its log asked for with --verbose).
 #   cmake -DCLI=<veradin-cli> -DFILE=<recording> -DDEVICE=none|capture
 #         -P CheckPlaySoundOff.cmake
 
 # Without --for and keys play exits with 0 only at the end of the recording,
 # so the position ran on also without sound.
-execute_process(COMMAND ${CLI} play ${FILE} RESULT_VARIABLE code OUTPUT_VARIABLE out
+execute_process(COMMAND ${CLI} play ${FILE} --verbose RESULT_VARIABLE code OUTPUT_VARIABLE out
                 ERROR_VARIABLE err TIMEOUT 60)
 if(NOT code EQUAL 0)
   message(FATAL_ERROR "play failed (${code}): ${err}")

@@ -143,7 +143,7 @@ INSTANTIATE_TEST_SUITE_P(
         RenderCase{"ogg-audio-start-2s.ogg", {"--speed", "1"}, 500, 1500}));
 
 // A file with a picture renders its sound alone: with one channel playing at
-// full volume the output is that channel as ffmpeg decodes it.
+// full volume the output is that channel as ffmpeg decodes it, to its end.
 TEST(RenderWithPicture, IsTheSoundAsFfmpegDecodesIt) {
     for (const char* name : {"theora-160x120.ogg", "mkv-vorbis-theora.mkv"}) {
         const std::string file = fixture(name);
@@ -153,15 +153,15 @@ TEST(RenderWithPicture, IsTheSoundAsFfmpegDecodesIt) {
         ASSERT_EQ(rendered.status, 0) << rendered.err;
         uint32_t rate = 0;
         const std::vector<float> samples = readWav(out, rate);
-        ASSERT_EQ(samples.size(), 88200u / 4096 * 4096) << "whole 4,096-frame buffers of 2 s";
-
         const std::string reference = directory + "/reference.f32";
         const std::string command = "ffmpeg -v error -y -c:a libvorbis -i '" + file +
                                     "' -map 0:a:0 -af 'pan=mono|c0=c0' -f f32le '" + reference +
                                     "'";
         ASSERT_EQ(std::system(command.c_str()), 0) << command;
         const std::vector<float> expected = readFloats(reference);
-        ASSERT_GE(expected.size(), samples.size());
+        // To the last sample: in Ogg 2 s, in Matroska the decoder's whole
+        // output, as nothing trims it.
+        ASSERT_EQ(samples.size(), expected.size());
         double signal = 0;
         double noise = 0;
         for (size_t i = 0; i < samples.size(); ++i) {
@@ -198,7 +198,7 @@ class RenderOtherPrograms : public testing::TestWithParam<OtherProgramCase> {};
 
 // Each channel playing alone at full volume renders as that channel of
 // ffmpeg's decode, over the whole file: at least 60 dB SNR, lengths within
-// one 4,096-sample buffer.
+// one codec frame (a long Vorbis block gives 1,024 samples).
 TEST_P(RenderOtherPrograms, EachChannelIsFfmpegsDecode) {
     const OtherProgramCase& c = GetParam();
     const std::string file = external(c.file);
@@ -230,7 +230,7 @@ TEST_P(RenderOtherPrograms, EachChannelIsFfmpegsDecode) {
         const std::vector<float> expected = readFloats(reference);
         const auto difference =
             static_cast<int64_t>(samples.size()) - static_cast<int64_t>(expected.size());
-        EXPECT_LE(std::abs(difference), 4096) << c.file << " channel " << k;
+        EXPECT_LE(std::abs(difference), 1024) << c.file << " channel " << k;
         double signal = 0;
         double noise = 0;
         for (size_t i = 0; i < std::min(samples.size(), expected.size()); ++i) {

@@ -171,8 +171,7 @@ bool OpusDecoder::open(const StreamDescription& description) {
     if (!openDecoderState() || (channels_ > 1 && !openStreamParts())) {
         return false;
     }
-    position_ = 0;
-    writePosition_ = 0;
+    fill_.start(rate_, 0);
     readIndex_ = 0;
     decodedCount_ = 0;
     skipRemaining_ = preSkip_;
@@ -303,8 +302,7 @@ void OpusDecoder::close() {
     gain_ = 1.0f;
     readIndex_ = 0;
     decodedCount_ = 0;
-    writePosition_ = 0;
-    position_ = 0;
+    fill_.start(1, 0);
     VDN_LOG_INFO(kModule, "Closed Opus decoder.");
 }
 
@@ -319,10 +317,9 @@ bool OpusDecoder::setPosition(int64_t position) {
     // from its beginning.
     const int64_t time = std::max<int64_t>(position, 0) - static_cast<int64_t>(preSkip_);
     skipRemaining_ = time < 0 ? static_cast<uint32_t>(-time) : 0;
-    position_ = time < 0 ? 0 : time;
+    fill_.restart(time < 0 ? 0 : time);
     readIndex_ = 0;
     decodedCount_ = 0;
-    writePosition_ = 0;
     // The next packet is decoded as at the start of a stream, whatever was
     // decoded last; the decoder settles within about 80 ms.
     if (channels_ == 1) {
@@ -380,24 +377,37 @@ bool OpusDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
         const uint32_t skipped = std::min(skipRemaining_, decodedCount_);
         readIndex_ = skipped;
         skipRemaining_ -= skipped;
+        if (packet.trimmedEnd >= 0) {
+            // The container's end counts the decoder's output, pre-skip
+            // included.
+            const int64_t keep = std::max<int64_t>(
+                packet.trimmedEnd - static_cast<int64_t>(preSkip_) - fill_.next(), 0);
+            decodedCount_ = readIndex_ + static_cast<uint32_t>(
+                                             std::min<int64_t>(decodedCount_ - readIndex_, keep));
+        }
         packet.data = nullptr;
         return false;
     }
-    const uint32_t n = std::min(buffer.samples() - writePosition_, decodedCount_ - readIndex_);
+    copyOut(packet, buffer, full);
+    return packet.data == nullptr;
+}
+
+void OpusDecoder::copyOut(Packet& packet, AudioBuffer& buffer, bool& full) {
+    const uint32_t n = std::min(fill_.room(buffer), decodedCount_ - readIndex_);
     for (uint32_t k = 0; k < channels_; ++k) {
-        std::memcpy(buffer.channel(k) + writePosition_,
+        std::memcpy(buffer.channel(k) + fill_.written(),
                     pcm_ + static_cast<uint64_t>(k) * maxFrameSamples_ + readIndex_,
                     n * sizeof(float));
     }
-    writePosition_ += n;
     readIndex_ += n;
-    if (writePosition_ == buffer.samples()) {
-        writePosition_ = 0;
-        full = true;
-        position_ += buffer.samples();
-        packet.pts = rescale(position_, Rational{1, static_cast<int32_t>(rate_)}, kNanoseconds);
+    fill_.advance(n, buffer, packet, full);
+}
+
+bool OpusDecoder::drain(Packet& packet, AudioBuffer& buffer, bool& full) {
+    if (readIndex_ != decodedCount_) {
+        copyOut(packet, buffer, full);
     }
-    return packet.data == nullptr;
+    return readIndex_ == decodedCount_;
 }
 
 } // namespace Veradin

@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "decoder/AudioDecoder.h"
+#include "decoder/codecs/audio/AudioBufferFill.h"
 
 struct OpusDecoder;
 
@@ -30,6 +31,8 @@ public:
     bool open(const StreamDescription& description) override;
     void close() override;
     bool decode(Packet& packet, AudioBuffer& buffer, bool& full) override;
+    bool drain(Packet& packet, AudioBuffer& buffer, bool& full) override;
+    uint32_t finish(Packet& packet) override { return fill_.finish(packet); }
     bool setPosition(int64_t position) override;
 
 private:
@@ -59,6 +62,8 @@ private:
     // Copies samples of interleaved_, in output channel order as the
     // multistream decoder writes them, to the planes.
     void deinterleave(uint32_t samples);
+    // Copies what pcm_ holds into the buffer, as far as it has room.
+    void copyOut(Packet& packet, AudioBuffer& buffer, bool& full);
     static constexpr int kNotSplit = -1000;
 
     Allocator& allocator_;
@@ -86,8 +91,8 @@ private:
     // Samples per channel taken from and present in pcm_.
     uint32_t readIndex_ = 0;
     uint32_t decodedCount_ = 0;
-    uint32_t writePosition_ = 0;
-    int64_t position_ = 0;
+    // Positions are the sound's own, pre-skip excluded.
+    AudioBufferFill fill_;
 };
 
 } // namespace Veradin

@@ -27,8 +27,7 @@ bool PCMDecoder::open(const StreamDescription& description) {
     }
     rate_ = description.rate;
     channels_ = description.channels;
-    position_ = 0;
-    writePosition_ = 0;
+    fill_.start(rate_, 0);
     readIndex_ = 0;
     VDN_LOG_INFO(kModule, "Successfully initialized PCM decoder for track %u.", description.id);
     return true;
@@ -37,15 +36,13 @@ bool PCMDecoder::open(const StreamDescription& description) {
 void PCMDecoder::close() {
     channels_ = 0;
     rate_ = 0;
-    writePosition_ = 0;
-    position_ = 0;
+    fill_.start(1, 0);
     VDN_LOG_INFO(kModule, "Closed PCM decoder.");
 }
 
 bool PCMDecoder::setPosition(int64_t position) {
-    position_ = position;
+    fill_.restart(position);
     readIndex_ = 0;
-    writePosition_ = 0;
     return true;
 }
 
@@ -53,32 +50,30 @@ bool PCMDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
     if (packet.size == 0 || packet.data == nullptr) {
         return true;
     }
-    const uint32_t framesInPacket = (packet.size / 4) / channels_;
-    const uint32_t remaining = framesInPacket - readIndex_ / channels_;
-    const uint32_t room = buffer.samples() - writePosition_;
-    const uint32_t n = std::min(remaining, room);
+    if (readIndex_ == 0) {
+        packetFrames_ = (packet.size / 4) / channels_;
+        if (static_cast<uint64_t>(packetFrames_) * 4 * channels_ != packet.size) {
+            // A trailing partial sample frame can never be copied; the
+            // packet ends with its last whole frame.
+            VDN_LOG_ERROR(kModule, "Packet of %u bytes is not a whole number of sample frames.",
+                          packet.size);
+        }
+        if (packet.trimmedEnd >= 0) {
+            const int64_t keep = std::max<int64_t>(packet.trimmedEnd - fill_.next(), 0);
+            packetFrames_ = static_cast<uint32_t>(std::min<int64_t>(packetFrames_, keep));
+        }
+    }
+    const uint32_t n = std::min(packetFrames_ - readIndex_, fill_.room(buffer));
     for (uint32_t i = 0; i < channels_; ++i) {
-        float* out = buffer.channel(i) + writePosition_;
-        const uint8_t* in = packet.data + 4 * (static_cast<uint64_t>(readIndex_) + i);
+        float* out = buffer.channel(i) + fill_.written();
+        const uint8_t* in = packet.data + 4 * (static_cast<uint64_t>(readIndex_) * channels_ + i);
         for (uint32_t j = 0; j < n; ++j) {
             std::memcpy(out + j, in + 4 * static_cast<uint64_t>(j) * channels_, 4);
         }
     }
-    writePosition_ += n;
-    readIndex_ += n * channels_;
-    position_ += n;
-    packet.pts = rescale(position_, Rational{1, static_cast<int32_t>(rate_)}, kNanoseconds);
-    if (writePosition_ == buffer.samples()) {
-        full = true;
-        writePosition_ = 0;
-    }
-    // A trailing partial sample frame can never be copied; the packet ends
-    // with its last whole frame, or it would be offered again forever.
-    if (readIndex_ == framesInPacket * channels_) {
-        if (static_cast<uint64_t>(readIndex_) * 4 != packet.size) {
-            VDN_LOG_ERROR(kModule, "Packet of %u bytes is not a whole number of sample frames.",
-                          packet.size);
-        }
+    readIndex_ += n;
+    fill_.advance(n, buffer, packet, full);
+    if (readIndex_ == packetFrames_) {
         readIndex_ = 0;
         return true;
     }

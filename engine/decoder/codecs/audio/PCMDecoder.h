@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "decoder/AudioDecoder.h"
+#include "decoder/codecs/audio/AudioBufferFill.h"
 
 namespace Veradin {
 
@@ -16,16 +17,17 @@ public:
     bool open(const StreamDescription& description) override;
     void close() override;
     bool decode(Packet& packet, AudioBuffer& buffer, bool& full) override;
+    bool drain(Packet&, AudioBuffer&, bool&) override { return true; }
+    uint32_t finish(Packet& packet) override { return fill_.finish(packet); }
     bool setPosition(int64_t position) override;
 
 private:
     uint32_t channels_ = 0;
     uint32_t rate_ = 0;
-    // Sample values (all channels together) taken from the current packet.
+    // Sample frames taken from the current packet, and those it gives.
     uint32_t readIndex_ = 0;
-    // Samples per channel written into the current buffer.
-    uint32_t writePosition_ = 0;
-    int64_t position_ = 0;
+    uint32_t packetFrames_ = 0;
+    AudioBufferFill fill_;
 };
 
 } // namespace Veradin

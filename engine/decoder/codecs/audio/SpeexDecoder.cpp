@@ -109,8 +109,7 @@ bool SpeexDecoder::open(const StreamDescription& description) {
     }
     decodedCount_ = 0;
     readIndex_ = 0;
-    writePosition_ = 0;
-    position_ = 0;
+    fill_.start(rate_, 0);
     VDN_LOG_INFO(kModule, "Successfully initialized Speex decoder for track %u.", description.id);
     return true;
 }
@@ -176,16 +175,14 @@ void SpeexDecoder::close() {
     framesPerPacket_ = 1;
     decodedCount_ = 0;
     readIndex_ = 0;
-    writePosition_ = 0;
-    position_ = 0;
+    fill_.start(1, 0);
     VDN_LOG_INFO(kModule, "Closed Speex decoder.");
 }
 
 bool SpeexDecoder::setPosition(int64_t position) {
-    position_ = position;
+    fill_.restart(position);
     decodedCount_ = 0;
     readIndex_ = 0;
-    writePosition_ = 0;
     // The next frame is decoded as at the start of a stream: the decoders'
     // memory of whatever was decoded last would otherwise shape the sound
     // after a seek, differently from one seek to the next. libspeex's own
@@ -308,27 +305,27 @@ bool SpeexDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
     }
     if (decodedCount_ - readIndex_ == 0) {
         readIndex_ = 0;
-        return !decodePacket(packet.data, packet.size);
+        if (!decodePacket(packet.data, packet.size)) {
+            return true;
+        }
+        if (packet.trimmedEnd >= 0) {
+            const int64_t keep = std::max<int64_t>(packet.trimmedEnd - fill_.next(), 0);
+            decodedCount_ = static_cast<uint32_t>(std::min<int64_t>(decodedCount_, keep));
+        }
+        return decodedCount_ == 0;
     }
-    const uint32_t n = std::min(decodedCount_ - readIndex_, buffer.samples() - writePosition_);
+    const uint32_t n = std::min(decodedCount_ - readIndex_, fill_.room(buffer));
     const uint64_t channelStride = static_cast<uint64_t>(frameSize_) * framesPerPacket_;
     for (uint32_t k = 0; k < channels_; ++k) {
-        std::memcpy(buffer.channel(k) + writePosition_, decoded_ + k * channelStride + readIndex_,
-                    n * sizeof(float));
-    }
-    writePosition_ += n;
-    readIndex_ += n;
-    if (writePosition_ == buffer.samples()) {
-        full = true;
-        writePosition_ = 0;
-        float* samples = buffer.data();
-        const uint64_t total = static_cast<uint64_t>(buffer.channels()) * buffer.samples();
-        for (uint64_t i = 0; i < total; ++i) {
-            samples[i] = std::max(-1.0f, std::min(1.0f, samples[i] / 32768.0f));
+        // libspeex decodes in 16-bit sample scale.
+        const float* in = decoded_ + k * channelStride + readIndex_;
+        float* out = buffer.channel(k) + fill_.written();
+        for (uint32_t i = 0; i < n; ++i) {
+            out[i] = std::max(-1.0f, std::min(1.0f, in[i] / 32768.0f));
         }
-        position_ += buffer.samples();
-        packet.pts = rescale(position_, Rational{1, static_cast<int32_t>(rate_)}, kNanoseconds);
     }
+    readIndex_ += n;
+    fill_.advance(n, buffer, packet, full);
     if (readIndex_ == decodedCount_) {
         decodedCount_ = 0;
         readIndex_ = 0;

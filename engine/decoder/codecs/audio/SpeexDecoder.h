@@ -6,6 +6,7 @@
 #include <speex/speex_stereo.h>
 
 #include "decoder/AudioDecoder.h"
+#include "decoder/codecs/audio/AudioBufferFill.h"
 #include "memory/GrowableArray.h"
 
 namespace Veradin {
@@ -25,6 +26,8 @@ public:
     bool open(const StreamDescription& description) override;
     void close() override;
     bool decode(Packet& packet, AudioBuffer& buffer, bool& full) override;
+    bool drain(Packet&, AudioBuffer&, bool&) override { return true; }
+    uint32_t finish(Packet& packet) override { return fill_.finish(packet); }
     bool setPosition(int64_t position) override;
 
 private:
@@ -57,8 +60,7 @@ private:
     // Samples per channel present in and taken from decoded_.
     uint32_t decodedCount_ = 0;
     uint32_t readIndex_ = 0;
-    uint32_t writePosition_ = 0;
-    int64_t position_ = 0;
+    AudioBufferFill fill_;
 };
 
 } // namespace Veradin

@@ -63,8 +63,8 @@ bool VorbisDecoder::open(const StreamDescription& description) {
     }
     channels_ = static_cast<uint32_t>(info_.channels);
     rate_ = static_cast<uint32_t>(info_.rate);
-    position_ = 0;
-    writePosition_ = 0;
+    fill_.start(rate_, 0);
+    padding_ = 0;
     VDN_LOG_INFO(kModule, "Successfully initialized Vorbis decoder for track %u.", description.id);
     return true;
 }
@@ -86,8 +86,8 @@ void VorbisDecoder::close() {
     clearLibraryState();
     channels_ = 0;
     rate_ = 0;
-    writePosition_ = 0;
-    position_ = 0;
+    fill_.start(1, 0);
+    padding_ = 0;
     VDN_LOG_INFO(kModule, "Closed Vorbis decoder.");
 }
 
@@ -95,8 +95,8 @@ bool VorbisDecoder::setPosition(int64_t position) {
     // Samples decoded before a seek or a loss, and the partly filled buffer,
     // belong to another time: keeping them would put them under the new
     // timestamps.
-    position_ = position;
-    writePosition_ = 0;
+    fill_.restart(position);
+    padding_ = 0;
     // The next packet starts the overlap anew, as at the start of a stream:
     // the block decoded last before a seek would otherwise be overlapped into
     // the first one after it, and the sound there would depend on what
@@ -107,26 +107,35 @@ bool VorbisDecoder::setPosition(int64_t position) {
     return true;
 }
 
-bool VorbisDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
+bool VorbisDecoder::copyOut(Packet& packet, AudioBuffer& buffer, bool& full) {
     float** pcm = nullptr;
     const int pending = vorbis_synthesis_pcmout(&dsp_, &pcm);
-    if (pending > 0) {
-        const uint32_t n =
-            std::min(static_cast<uint32_t>(pending), buffer.samples() - writePosition_);
-        for (uint32_t k = 0; k < channels_; ++k) {
-            std::memcpy(buffer.channel(k) + writePosition_, pcm[k], n * sizeof(float));
-        }
+    if (pending <= 0) {
+        return true;
+    }
+    const uint32_t sound = static_cast<uint32_t>(pending) - padding_;
+    const uint32_t n = std::min(sound, fill_.room(buffer));
+    for (uint32_t k = 0; k < channels_; ++k) {
+        std::memcpy(buffer.channel(k) + fill_.written(), pcm[k], n * sizeof(float));
+    }
+    if (n == sound) {
+        // Past the sound only padding remains.
+        vorbis_synthesis_read(&dsp_, pending);
+        padding_ = 0;
+    } else {
         vorbis_synthesis_read(&dsp_, static_cast<int>(n));
-        writePosition_ += n;
-        if (writePosition_ == buffer.samples()) {
-            writePosition_ = 0;
-            full = true;
-            position_ += buffer.samples();
-            packet.pts = rescale(position_, Rational{1, static_cast<int32_t>(rate_)}, kNanoseconds);
-            if (static_cast<uint32_t>(pending) > n) {
-                return false;
-            }
-        }
+    }
+    fill_.advance(n, buffer, packet, full);
+    return n == sound;
+}
+
+bool VorbisDecoder::drain(Packet& packet, AudioBuffer& buffer, bool& full) {
+    return copyOut(packet, buffer, full);
+}
+
+bool VorbisDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
+    if (!copyOut(packet, buffer, full)) {
+        return false;
     }
     if (packet.data == nullptr || packet.size == 0) {
         return true;
@@ -145,8 +154,14 @@ bool VorbisDecoder::decode(Packet& packet, AudioBuffer& buffer, bool& full) {
         // The first block after a restart only primes the overlap: its
         // samples never come out, so the next ones start at its end.
         restarted_ = false;
-        position_ +=
-            rescale(packet.duration, kNanoseconds, Rational{1, static_cast<int32_t>(rate_)});
+        fill_.restart(fill_.next() + rescale(packet.duration, kNanoseconds,
+                                             Rational{1, static_cast<int32_t>(rate_)}));
+    }
+    if (packet.trimmedEnd >= 0) {
+        // What the packet gave is all the library holds now.
+        const int pending = vorbis_synthesis_pcmout(&dsp_, nullptr);
+        const int64_t keep = std::max<int64_t>(packet.trimmedEnd - fill_.next(), 0);
+        padding_ = pending > keep ? static_cast<uint32_t>(pending - keep) : 0;
     }
     return true;
 }

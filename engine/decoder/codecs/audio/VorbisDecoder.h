@@ -4,6 +4,7 @@
 #include <vorbis/codec.h>
 
 #include "decoder/AudioDecoder.h"
+#include "decoder/codecs/audio/AudioBufferFill.h"
 
 namespace Veradin {
 
@@ -18,11 +19,16 @@ public:
     bool open(const StreamDescription& description) override;
     void close() override;
     bool decode(Packet& packet, AudioBuffer& buffer, bool& full) override;
+    bool drain(Packet& packet, AudioBuffer& buffer, bool& full) override;
+    uint32_t finish(Packet& packet) override { return fill_.finish(packet); }
     bool setPosition(int64_t position) override;
 
 private:
     bool readHeaders(const StreamDescription& description);
     void clearLibraryState();
+    // Copies what the library holds into the buffer, as far as it has room;
+    // true when it holds no more.
+    bool copyOut(Packet& packet, AudioBuffer& buffer, bool& full);
 
     vorbis_info info_{};
     vorbis_dsp_state dsp_{};
@@ -32,8 +38,9 @@ private:
     bool blockReady_ = false;
     uint32_t channels_ = 0;
     uint32_t rate_ = 0;
-    uint32_t writePosition_ = 0;
-    int64_t position_ = 0;
+    AudioBufferFill fill_;
+    // Samples the library holds that are padding past the stream's end.
+    uint32_t padding_ = 0;
     // The decoder was restarted and has not taken a block since.
     bool restarted_ = false;
 };

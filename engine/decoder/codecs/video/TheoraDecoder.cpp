@@ -23,8 +23,8 @@ TheoraDecoder::~TheoraDecoder() {
 }
 
 bool TheoraDecoder::checkHeader(const th_info& info, const StreamDescription& description) const {
-    // Ogg describes the coded frame (whole macroblocks), Matroska the
-    // picture inside it; either fits.
+    // Containers describe the picture; some Matroska muxers write the coded
+    // frame (whole macroblocks) instead, which fits as well.
     const bool coded =
         info.frame_width == description.width && info.frame_height == description.height;
     const bool picture =
@@ -133,9 +133,13 @@ bool TheoraDecoder::setPosition(int64_t position) {
 }
 
 bool TheoraDecoder::decode(Packet& packet, Frame& frame, bool& full) {
-    // A packet of zero bytes is Theora's duplicate frame: it repeats the
-    // previous picture and takes its own time slot.
     if (packet.data == nullptr && packet.size != 0) {
+        return true;
+    }
+    // A packet of zero bytes is Theora's duplicate frame: the previous
+    // picture stays through its time slot, and no new one comes.
+    if (packet.size == 0) {
+        ++counter_;
         return true;
     }
     ogg_packet input{};

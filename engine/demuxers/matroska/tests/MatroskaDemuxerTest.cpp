@@ -604,9 +604,6 @@ TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
         {"unknown-size element before the segment",
          E::ebmlHeader() + E::id(E::Void) + E::unknownSize() + E::element(E::Segment, ""),
          {"Failed to skip element in search for segment!", kSegment}},
-        {"segment past the end of the input",
-         E::ebmlHeader() + E::id(E::Segment) + E::size(1000) + info() + tracks + cluster,
-         {"Failed to read segment header info!", kSegment}},
         {"no cluster", E::file({info(), tracks}), {"Failed to build seek head!", kSegment}},
         {"element past the segment end",
          E::ebmlHeader() + E::id(E::Segment) + E::size(info().size() + 3) + info() +
@@ -615,12 +612,6 @@ TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
         {"seek head of unknown size",
          E::file({E::id(E::SeekHead) + E::unknownSize(), info(), tracks, cluster}),
          {"Failed to read seek head element!", "Failed to build seek head!", kSegment}},
-        {"seek position outside the segment",
-         E::file(
-             {E::master(E::SeekHead, {E::master(E::Seek, {E::element(E::SeekID, E::id(E::Info)),
-                                                          E::uint(E::SeekPosition, 1u << 30)})}),
-              info(), tracks, cluster}),
-         {"Failed to read segment information!", kSegment}},
         {"timecode scale 0",
          E::file({E::master(E::Info, {E::uint(E::TimecodeScale, 0)}), tracks, cluster}),
          {"Failed to read segment information!", kSegment}},
@@ -667,6 +658,46 @@ TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
         SCOPED_TRACE(c.what);
         expectOpenFails(c.bytes, c.errors);
     }
+}
+
+// A seek head entry that does not hold the element it names (outside the
+// segment, one byte off) is dropped and the segment scanned; cues that point
+// at no cluster are dropped and a seek walks the clusters.
+TEST(MatroskaDemuxerTest, IndexEntriesThatPointElsewhereAreIgnored) {
+    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes cluster = E::element(E::Cluster, E::uint(E::Timecode, 0) +
+                                                        E::simpleBlock(1, 0, 0x80, E::opusFrame()));
+    const auto seekHead = [](uint64_t infoPosition) {
+        return E::master(
+            E::SeekHead,
+            {E::master(E::Seek, {E::element(E::SeekID, E::id(E::Info)),
+                                 E::element(E::SeekPosition, E::uintBytes(infoPosition, 8))})});
+    };
+    const uint64_t infoPosition = seekHead(0).size();
+    for (const uint64_t position : {uint64_t{1} << 30, infoPosition + 1, infoPosition - 1}) {
+        SCOPED_TRACE(position);
+        LogCapture log;
+        const E::Bytes bytes = E::file({seekHead(position), info(), tracks, cluster});
+        Opened file(&bytes);
+        ASSERT_TRUE(file.opened);
+        EXPECT_EQ(file.demuxer->endTime(), 40000000);
+        EXPECT_EQ(readAll(*file.demuxer).size(), 1u);
+        EXPECT_TRUE(errorLines(log).empty());
+    }
+
+    // The cue names a position inside the Info element.
+    E::Bytes bytes = makeFile({{0, {0, 20}}, {40, {0}}}, {{40, 1, 1}});
+    const std::string cuePosition = E::element(E::CueClusterPosition, E::uintBytes(0, 8));
+    const size_t at = bytes.find(E::id(E::CueClusterPosition));
+    ASSERT_NE(at, std::string::npos);
+    bytes.replace(at, cuePosition.size(), E::element(E::CueClusterPosition, E::uintBytes(1, 8)));
+    Opened file(&bytes);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(static_cast<MatroskaDemuxer*>(file.demuxer)->cues().count(), 0u);
+    int64_t position = 45000000;
+    ASSERT_TRUE(file.demuxer->seek(position));
+    EXPECT_EQ(position, 40000000);
+    EXPECT_EQ(readAll(*file.demuxer).size(), 1u);
 }
 
 // Blocks that cannot be read end the stream with the corrupted-file line;
@@ -772,6 +803,23 @@ TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
 // Every prefix of a live recording (Segment and Clusters of unknown size, so
 // that a prefix is a whole segment) opens or fails cleanly and reads to an
 // end.
+// A recording cut short: the Segment and its last Cluster reach past the end
+// of the file, which ends inside a block. What is there plays, its end
+// taken from the blocks, not from the Info; the cut ends it quietly.
+TEST(MatroskaDemuxerTest, ASegmentCutShortPlaysWhatIsThere) {
+    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes block = E::simpleBlock(1, 0, 0x80, E::opusFrame());
+    const E::Bytes cut = E::ebmlHeader() + E::id(E::Segment) + E::size(1000) + info() + tracks +
+                         E::id(E::Cluster) + E::size(500) + E::uint(E::Timecode, 0) + block +
+                         block.substr(0, block.size() - 4);
+    LogCapture log;
+    Opened file(&cut);
+    ASSERT_TRUE(file.opened);
+    EXPECT_EQ(file.demuxer->endTime(), 20000000);
+    EXPECT_EQ(readAll(*file.demuxer).size(), 1u);
+    EXPECT_TRUE(errorLines(log).empty());
+}
+
 TEST(MatroskaDemuxerTest, TruncatedRecordingsNeverReadPastTheirEnd) {
     FILE* in = std::fopen(fixture("mkv-live.mkv").c_str(), "rb");
     ASSERT_NE(in, nullptr);

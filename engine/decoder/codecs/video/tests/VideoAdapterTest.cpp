@@ -56,7 +56,7 @@ bool openChanged(const StreamDescription& description, CodecId adapter, Change c
     return opened;
 }
 
-struct Refusal {
+struct RefusedOpen {
     const char* file;
     CodecId adapter;
     void (*change)(StreamDescription&);
@@ -68,7 +68,7 @@ struct Refusal {
 } // namespace
 
 TEST(VideoAdapterTest, OpenRefusesStreamsItCannotDecode) {
-    const Refusal cases[] = {
+    const RefusedOpen cases[] = {
         {"theora-160x120.ogg", CODEC_THEORA, [](StreamDescription& d) { d.codec = CODEC_VP8; },
          "ERROR", "Theora decoder", "Wrong codec used to encode the stream!"},
         {"theora-160x120.ogg", CODEC_THEORA, [](StreamDescription& d) { d.headerSizes[0] = 0; },
@@ -113,7 +113,7 @@ TEST(VideoAdapterTest, OpenRefusesStreamsItCannotDecode) {
         {"vp9-160x120.ogg", CODEC_VP9, [](StreamDescription& d) { d.mediaType = MEDIA_AUDIO; },
          "ERROR", "VP9 decoder", "Failed to open VP9 decoder!"},
     };
-    for (const Refusal& c : cases) {
+    for (const RefusedOpen& c : cases) {
         SCOPED_TRACE(c.message);
         DemuxedVideo ogg(fixture(c.file));
         ASSERT_NE(ogg.video, nullptr);
@@ -236,9 +236,9 @@ TEST(VideoAdapterTest, PicturesAreCutToFramesOfAnotherSize) {
     }
 }
 
-// A Theora packet of zero bytes repeats the previous picture with the next
-// timestamp.
-TEST(VideoAdapterTest, TheoraDuplicateFrameRepeatsThePicture) {
+// A Theora packet of zero bytes keeps the previous picture through its time
+// slot: no new picture comes, and the next one is a frame later.
+TEST(VideoAdapterTest, TheoraDuplicateFrameKeepsThePreviousPicture) {
     DemuxedVideo ogg(fixture("theora-160x120.ogg"));
     ASSERT_NE(ogg.video, nullptr);
     VideoDecoder* decoder = openAdapter(*ogg.video);
@@ -247,11 +247,10 @@ TEST(VideoAdapterTest, TheoraDuplicateFrameRepeatsThePicture) {
     packets.insert(packets.begin() + 1, VideoPacket{{}, 1, 0});
     const std::vector<Picture> pictures = decodeAll(*decoder, *ogg.video, packets);
     closeAdapter(decoder);
-    ASSERT_EQ(pictures.size(), 3u);
-    EXPECT_EQ(pictures[1].bytes, pictures[0].bytes);
-    EXPECT_EQ(pictures[1].pts, 40000000);
-    EXPECT_EQ(pictures[2].pts, 80000000);
-    EXPECT_NE(pictures[2].bytes, pictures[0].bytes);
+    ASSERT_EQ(pictures.size(), 2u);
+    EXPECT_EQ(pictures[0].pts, 0);
+    EXPECT_EQ(pictures[1].pts, 80000000);
+    EXPECT_NE(pictures[1].bytes, pictures[0].bytes);
 }
 
 // Damaged packets (bytes flipped, cut short, replaced by noise) are each

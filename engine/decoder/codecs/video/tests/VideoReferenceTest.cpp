@@ -132,10 +132,8 @@ struct Case {
     const char* ivf;
     uint32_t width;
     uint32_t height;
+    // As many as ffmpeg's: Theora duplicate frames (empty packets) give none.
     size_t pictures;
-    // Theora duplicate frames (empty packets): shown again here, dropped by
-    // ffmpeg.
-    size_t duplicates;
     bool sameLibrary;
 };
 
@@ -143,13 +141,13 @@ struct Case {
 
 TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
     const Case cases[] = {
-        {"theora-160x120.ogg", true, "theora", nullptr, 160, 120, 50, 0, false},
-        {"theora-1920x1080.ogg", true, "theora", nullptr, 1920, 1080, 5, 0, false},
-        {"vp8-160x120.ogg", true, "libvpx", "VP80", 160, 120, 50, 0, true},
-        {"vp9-160x120.ogg", true, "libvpx-vp9", "VP90", 160, 120, 50, 0, true},
-        {"dirac-160x120.ogg", true, "dirac", nullptr, 160, 120, 50, 0, true},
-        {"sample.oggtheora", false, "theora", nullptr, 300, 200, 56, 0, false},
-        {"multiplex.ogg", false, "theora", nullptr, 500, 500, 2, 1, false},
+        {"theora-160x120.ogg", true, "theora", nullptr, 160, 120, 50, false},
+        {"theora-1920x1080.ogg", true, "theora", nullptr, 1920, 1080, 5, false},
+        {"vp8-160x120.ogg", true, "libvpx", "VP80", 160, 120, 50, true},
+        {"vp9-160x120.ogg", true, "libvpx-vp9", "VP90", 160, 120, 50, true},
+        {"dirac-160x120.ogg", true, "dirac", nullptr, 160, 120, 50, true},
+        {"sample.oggtheora", false, "theora", nullptr, 300, 200, 56, false},
+        {"multiplex.ogg", false, "theora", nullptr, 500, 500, 1, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
@@ -166,7 +164,7 @@ TEST(VideoReferenceTest, PicturesEqualTheReferenceDecodeAndCarryTheirTimes) {
             std::remove(source.c_str());
         }
         ASSERT_EQ(ours.size(), c.pictures);
-        ASSERT_EQ(theirs.size() + c.duplicates, ours.size());
+        ASSERT_EQ(theirs.size(), ours.size());
         Difference d;
         double worst = INFINITY;
         for (size_t k = 0; k < theirs.size(); ++k) {
