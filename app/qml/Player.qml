@@ -30,11 +30,8 @@ ColumnLayout {
 
             // The value under the user's finger while the slider is held.
             property real heldValue: 0
-            // The pointer over the groove, in its pixels; and where a press
-            // landed with the entry's time when it landed on a mark (else -1).
+            // The pointer over the groove, in its pixels.
             readonly property real pointerX: sliderHover.point.position.x - sliderMarks.grooveStart
-            property real pressX: 0
-            property real pressedMarkTime: -1
             // How near a mark the pointer must be to show or jump to it.
             readonly property real markReach: 4
 
@@ -50,19 +47,15 @@ ColumnLayout {
                 if (pressed)
                     heldValue = value
             }
-            // A click on a mark jumps to its entry's own time; a drag away
-            // from it, to where the handle is let go.
+            // Let go on a mark (a click on it), the handle goes to its entry's
+            // own time; elsewhere to where it is let go.
             onPressedChanged: {
                 if (pressed) {
                     heldValue = value
-                    pressX = pointerX
-                    pressedMarkTime = sliderMarks.marks.timeNear(pressX, markReach)
-                } else if (pressedMarkTime >= 0
-                           && Math.abs(position * sliderMarks.grooveWidth - pressX) <= markReach) {
-                    root.player.moveTo(pressedMarkTime)
-                } else {
-                    root.player.moveTo(Math.round(heldValue))
+                    return
                 }
+                var markTime = sliderMarks.marks.timeNear(position * sliderMarks.grooveWidth, markReach)
+                root.player.moveTo(markTime >= 0 ? markTime : Math.round(heldValue))
             }
             enabled: root.recordingOpen
 
@@ -100,10 +93,10 @@ ColumnLayout {
                 objectName: "sliderToolTip"
                 parent: positionSlider
                 // Above the groove, out of the way of a press, shown at once.
-                x: Math.max(0, Math.min(positionSlider.width - width, (positionSlider.pressed
+                x: Math.max(0, Math.min(positionSlider.width - implicitWidth, (positionSlider.pressed
                     ? positionSlider.handle.x + positionSlider.handle.width / 2
-                    : sliderMarks.grooveStart + positionSlider.pointerX) - width / 2))
-                y: -height - 4
+                    : sliderMarks.grooveStart + positionSlider.pointerX) - implicitWidth / 2))
+                y: -implicitHeight - 4
                 closePolicy: Popup.NoAutoClose
                 visible: positionSlider.hovered
                 text: positionSlider.pressed
