@@ -25,6 +25,7 @@
 #include "StackingOrder.h"
 #include "StartupConfig.h"
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationMarks.h"
 #include "annotations/AnnotationSearch.h"
 #include "player/EngineLibrary.h"
 #include "player/FragmentExport.h"
@@ -85,6 +86,7 @@ void ApplicationStartup::registerQmlTypes() {
                                      QStringLiteral("This type is only for enums!"));
     // The window's search, recent recordings and dropped files.
     qmlRegisterType<AnnotationSearch>("Veradin", 1, 0, "AnnotationSearch");
+    qmlRegisterType<AnnotationMarks>("Veradin", 1, 0, "AnnotationMarks");
     qmlRegisterType<RecentRecordings>("Veradin", 1, 0, "RecentRecordings");
     qmlRegisterType<FileKinds>("Veradin", 1, 0, "FileKinds");
     qmlRegisterType<ShortcutKeys>("Veradin", 1, 0, "ShortcutKeys");

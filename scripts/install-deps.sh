@@ -43,6 +43,8 @@ packages=(
   # virtual display with software OpenGL
   librsvg2-bin libgl1-mesa-dri xvfb xauth x11-utils x11-xserver-utils xdotool imagemagick poppler-utils
   fonts-dejavu-core
+  # a reader of the CSV export independent of the program
+  python3
   # a window manager, for the window tests with focus as on a desktop
   openbox
   # installing and packaging: the desktop entry's and AppStream's validators,

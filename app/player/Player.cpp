@@ -15,6 +15,7 @@
 #include <veradin_player.h>
 
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationCsv.h"
 #include "annotations/AnnotationListModel.h"
 #include "annotations/PdfCheck.h"
 #include "mixer/MixerElement.h"
@@ -567,6 +568,20 @@ void Player::printAnnotations(const QUrl& url) {
     }
     // The temporary file has the printed file's name now; nothing to remove.
     temporary.setAutoRemove(false);
+}
+
+void Player::exportAnnotationsCsv(const QUrl& url) {
+    QString path = localPath(url);
+    // The save dialog leaves the extension to the user.
+    if (QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".csv");
+    }
+    const QString error = AnnotationCsv::write(path, m_annotations.list().entries());
+    if (!error.isEmpty()) {
+        qWarning().noquote() << "CSV export to" << path << "failed:" << error;
+        Q_EMIT exportAnnotationsFailed(
+            QStringLiteral("Nie udało się zapisać pliku %1: %2").arg(path, error));
+    }
 }
 
 void Player::setSpeed(int speed) {

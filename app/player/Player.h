@@ -160,6 +160,10 @@ public Q_SLOTS:
     // is whole; a name without an extension gets ".pdf". A failure is
     // reported through printFailed.
     void printAnnotations(const QUrl& url);
+    // Writes the entries the list shows (hidden files left out) to a CSV
+    // table for spreadsheets (AnnotationCsv); a failure is reported through
+    // exportAnnotationsFailed and leaves an existing file as it was.
+    void exportAnnotationsCsv(const QUrl& url);
     void setSpeed(int speed);
     QString doubleToTimeString(double position) const;
     QString msToTimeString(qlonglong ms) const;
@@ -186,6 +190,8 @@ Q_SIGNALS:
     void openRecordFailed(const QString& message);
     // The PDF could not be written: the file's name and the cause.
     void printFailed(const QString& message);
+    // The message names the file and the reason, for the failure dialog.
+    void exportAnnotationsFailed(const QString& message);
     // A recording opened successfully, with the name it was opened by.
     void recordingOpened(const QString& fileName);
     void resumeBackstepChanged();

@@ -1,9 +1,9 @@
 import QtQuick 2.10
 import QtQuick.Dialogs 1.2
 
-// The window's file dialogs: recording, transcript, annotation files and the
-// PDF export. Each starts in the directory of the last recording opened and
-// hands the chosen file to the player.
+// The window's file dialogs: recording, transcript, annotation files, the
+// PDF and the CSV export. Each starts in the directory of the last recording
+// opened and hands the chosen file to the player.
 Item {
     id: root
 
@@ -27,6 +27,10 @@ Item {
 
     function printAnnotations() {
         openInLastDirectory(pdfDialog)
+    }
+
+    function exportCsv() {
+        openInLastDirectory(csvDialog)
     }
 
     // A folder URL for a local directory path (either separator).
@@ -91,5 +95,14 @@ Item {
         defaultSuffix: "pdf"
         selectExisting: false
         onAccepted: root.player.printAnnotations(fileUrl)
+    }
+
+    FileDialog {
+        id: csvDialog
+        objectName: "csvDialog"
+        title: "Proszę wybrać plik CSV do zapisu adnotacji"
+        nameFilters: ["Arkusz CSV (*.csv)"]
+        selectExisting: false
+        onAccepted: root.player.exportAnnotationsCsv(fileUrl)
     }
 }

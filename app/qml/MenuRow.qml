@@ -16,6 +16,7 @@ Row {
     signal openAnnotationsRequested
     signal printRequested
     signal exportRequested
+    signal exportCsvRequested
     signal quitRequested
     signal settingsRequested
     signal aboutRequested
@@ -72,6 +73,12 @@ Row {
                 text: "Eksportuj fragment"
                 enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
                 onTriggered: root.exportRequested()
+            }
+            HoverMenuItem {
+                objectName: "exportCsvItem"
+                text: "Eksportuj adnotacje do CSV"
+                enabled: root.player.playbackState !== Veradin.Player.STATE_CLOSED
+                onTriggered: root.exportCsvRequested()
             }
             HoverMenuItem {
                 objectName: "quitItem"

@@ -1,4 +1,4 @@
-import QtQuick 2.10
+import QtQuick 2.12
 import QtQuick.Controls 2.3
 import QtQuick.Layouts 1.3
 import Veradin 1.0 as Veradin
@@ -9,6 +9,7 @@ ColumnLayout {
 
     property var player: null
     readonly property alias positionSlider: positionSlider
+    readonly property alias sliderMarks: sliderMarks
     readonly property alias speedBox: speedBox
     readonly property alias playPauseButton: playPauseButton
     readonly property alias volume: volume
@@ -29,6 +30,10 @@ ColumnLayout {
 
             // The value under the user's finger while the slider is held.
             property real heldValue: 0
+            // The pointer over the groove, in its pixels.
+            readonly property real pointerX: sliderHover.point.position.x - sliderMarks.grooveStart
+            // How near a mark the pointer must be to show or jump to it.
+            readonly property real markReach: 4
 
             Layout.fillWidth: true
             padding: 0
@@ -42,11 +47,15 @@ ColumnLayout {
                 if (pressed)
                     heldValue = value
             }
+            // Let go on a mark (a click on it), the handle goes to its entry's
+            // own time; elsewhere to where it is let go.
             onPressedChanged: {
-                if (pressed)
+                if (pressed) {
                     heldValue = value
-                else
-                    root.player.moveTo(Math.round(heldValue))
+                    return
+                }
+                var markTime = sliderMarks.marks.timeNear(position * sliderMarks.grooveWidth, markReach)
+                root.player.moveTo(markTime >= 0 ? markTime : Math.round(heldValue))
             }
             enabled: root.recordingOpen
 
@@ -58,6 +67,18 @@ ColumnLayout {
                 loopEnd: root.player.loopEnd
             }
 
+            // Every listed note and statement, in its file's colour.
+            SliderMarks {
+                id: sliderMarks
+                objectName: "sliderMarks"
+                slider: positionSlider
+                source: root.player.annotations.annotationsModel
+            }
+
+            HoverHandler {
+                id: sliderHover
+            }
+
             // The player's updates wait while the handle is held.
             Binding {
                 target: positionSlider
@@ -66,13 +87,21 @@ ColumnLayout {
                 when: !positionSlider.pressed
             }
 
+            // The time under the pointer, or the entry of the mark under it;
+            // while the handle is dragged, where it would land.
             ToolTip {
-                parent: positionSlider.handle
-                // Shown at once under the pointer: a press must reach the
-                // slider, not close the tooltip.
+                objectName: "sliderToolTip"
+                parent: positionSlider
+                // Above the groove, out of the way of a press, shown at once.
+                x: Math.max(0, Math.min(positionSlider.width - implicitWidth, (positionSlider.pressed
+                    ? positionSlider.handle.x + positionSlider.handle.width / 2
+                    : sliderMarks.grooveStart + positionSlider.pointerX) - implicitWidth / 2))
+                y: -implicitHeight - 4
                 closePolicy: Popup.NoAutoClose
                 visible: positionSlider.hovered
-                text: root.player.doubleToTimeString(positionSlider.position)
+                text: positionSlider.pressed
+                      ? root.player.msToTimeString(Math.round(positionSlider.heldValue))
+                      : sliderMarks.marks.toolTipAt(positionSlider.pointerX, positionSlider.markReach)
             }
         }
 

@@ -92,6 +92,7 @@ ApplicationWindow {
         resumeBackstep: settingsDialog.resumeBackstep
         onOpenRecordFailed: mainWindow.showFailure(message)
         onPrintFailed: mainWindow.showAnnotationFailure("Nie udało się wydrukować adnotacji", message)
+        onExportAnnotationsFailed: mainWindow.showFailure(message)
         onRecordingOpened: {
             recentRecordings.add(fileName)
             // A draft of a note belongs to the hearing it was typed for.
@@ -157,6 +158,7 @@ ApplicationWindow {
         onOpenAnnotationsRequested: fileDialogs.openAnnotations()
         onPrintRequested: fileDialogs.printAnnotations()
         onExportRequested: exportDialog.open()
+        onExportCsvRequested: fileDialogs.exportCsv()
         onQuitRequested: quitDialog.open()
         onSettingsRequested: settingsDialog.open()
         onAboutRequested: aboutDialog.open()

@@ -21,6 +21,7 @@
 #include <veradin_player.h>
 
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationMarks.h"
 #include "annotations/AnnotationSearch.h"
 #include "annotations/Annotations.h"
 #include "player/Player.h"
@@ -163,6 +164,24 @@ int main(int argc, char** argv) {
             runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
             [&]() { Q_EMIT player.playbackPositionChanged(position); });
 
+        // The slider's marks over the whole list: laid out again for a new
+        // groove width (a resize) and after adding a note; a position report
+        // with the marks listening.
+        AnnotationMarks marks;
+        marks.setSource(annotations.annotationsModel());
+        marks.setFrom(0);
+        marks.setTo(static_cast<qreal>(hearing.lateMs + 2000));
+        int width = 1000;
+        const Figures layOut = measure(
+            runs, [&]() { width = width == 1000 ? 1001 : 1000; }, [&]() { marks.setWidth(width); });
+        const int markCount = marks.count();
+        const Figures addWithMarks = measure(runs, removeAdded, [&]() {
+            annotations.addAnnotation(second, QStringLiteral("Nowa uwaga"), 0);
+        });
+        const Figures markedReport = measure(
+            runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
+            [&]() { Q_EMIT player.playbackPositionChanged(position); });
+
         std::printf("transcript: %d statements, %d phrases (%.1f MB); notes: %d; "
                     "entries after loading: %d\n",
                     kStatements, kStatements * kPhrasesPerStatement,
@@ -174,6 +193,12 @@ int main(int argc, char** argv) {
                     runs * 10);
         std::printf("| one position report, search holding a query | %.3f | %.3f | %d |\n",
                     searching.median, searching.max, runs * 10);
+        std::printf("| slider marks: lay out %d entries into %d marks | %.2f | %.2f | %d |\n",
+                    entries, markCount, layOut.median, layOut.max, runs);
+        std::printf("| add one note, slider marks following | %.2f | %.2f | %d |\n",
+                    addWithMarks.median, addWithMarks.max, runs);
+        std::printf("| one position report, slider marks following | %.3f | %.3f | %d |\n",
+                    markedReport.median, markedReport.max, runs * 10);
     }
     vdn_shutdown();
     return 0;

@@ -5,12 +5,13 @@
 # transcript with the phrase being spoken highlighted next to the user's own
 # note, the file dialog and every other dialog open; then the annotation
 # search with its matches marked, the keyboard focus framed, the shortcuts
-# dialog and a channel solo; an A-B loop on the slider, the go-to box and the
-# settings' shortcut editor waiting for a key; on a hearing whose microphones
-# speak in turns the speaking strip and the mixer's meters, and the export
-# of the A-B loop with its progress; then the window at the font sizes 10, 14
-# and 20 and as an 800x600 window; a 10,000-character note collapsed and
-# expanded; and the pages of the printed list.
+# dialog and a channel solo; an A-B loop on the slider, the go-to box, the
+# entries' ticks on the slider with the tooltip over a note and between
+# entries, and the settings' shortcut editor waiting for a key; on a hearing
+# whose microphones speak in turns the speaking strip and the mixer's meters,
+# and the export of the A-B loop with its progress; then the window at the
+# font sizes 10, 14 and 20 and as an 800x600 window; a 10,000-character note
+# collapsed and expanded; and the pages of the printed list.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -151,6 +152,13 @@ xdotool key ctrl+a
 xdotool type --delay 50 "2:05,5"
 shot 20-go-to
 xdotool key Return
+sleep 0.6
+xdotool mousemove $((X + 269)) $((Y + 618))  # the slider over the clerk's note at 1:32
+sleep 0.8
+shot 27-slider-marks
+xdotool mousemove $((X + 600)) $((Y + 618))  # the slider between entries
+sleep 0.8
+shot 28-slider-time
 click 100 20                                 # "Ustawienia"
 sleep 0.6
 click 675 434                                # the key of "Odtwarzanie / pauza"

@@ -1,6 +1,7 @@
 #include "NotesCommand.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "NotesSession.h"
 #include "OutputFile.h"
 #include "annotations/Annotation.h"
+#include "annotations/AnnotationCsv.h"
 #include "annotations/AnnotationFile.h"
 #include "annotations/AnnotationPrinter.h"
 #include "annotations/Annotations.h"
@@ -27,6 +29,7 @@ namespace {
 constexpr const char* kListUsage =
     "Usage: veradin-cli notes RECORDING [--open FILE.xml]... [--transcript FILE.xml]...\n"
     "                         [--shift S] [--phrase-max S] [--find TEXT] [--json] [--pdf OUT.pdf]\n"
+    "                         [--csv OUT.csv]\n"
     "       veradin-cli notes add FILE.xml --at MS --text TEXT\n"
     "       veradin-cli notes edit FILE.xml --at MS [--was OLD] --text TEXT\n"
     "       veradin-cli notes remove FILE.xml --at MS [--was OLD]\n"
@@ -47,6 +50,12 @@ constexpr const char* kListUsage =
     "  --json                the entries and the files as one JSON document\n"
     "  --pdf OUT.pdf         also print the listed entries to a PDF as the player's\n"
     "                        print command does; OUT.pdf appears only when complete\n"
+    "  --csv OUT.csv         also write the listed entries as a spreadsheet table\n"
+    "                        (CSV in UTF-8 with a byte order mark: time, file, kind,\n"
+    "                        text; a cell beginning with = + - @ gets a leading '\n"
+    "                        so that office programs do not run it as a formula);\n"
+    "                        OUT.csv appears only when complete; - writes the table\n"
+    "                        to standard output in place of the listing\n"
     "add, edit and remove change the note shown at MS milliseconds (cut to whole\n"
     "seconds) in an annotation file; add creates FILE.xml when it does not exist\n"
     "and refuses a second note in the same second. Where another program put more\n"
@@ -82,6 +91,19 @@ bool refused(NotesSession& session, const QString& what) {
     return true;
 }
 
+bool writeCsv(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries) {
+    const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
+    QFile file(temporary);
+    const QByteArray table = AnnotationCsv::table(entries);
+    if (!file.open(QIODevice::WriteOnly) || file.write(table) != table.size() || !file.flush()) {
+        session.complain(
+            QStringLiteral("cannot write '%1': %2").arg(temporary, file.errorString()));
+        return false;
+    }
+    file.close();
+    return output.commit();
+}
+
 bool printPdf(NotesSession& session, OutputFile& output, const QList<Annotation*>& entries,
               const AnnotationPrinter::Heading& heading) {
     const QString temporary = QString::fromLocal8Bit(output.temporaryPath().c_str());
@@ -105,6 +127,7 @@ int listNotes(int argc, char** argv) {
     const char* find = nullptr;
     bool json = false;
     const char* pdf = nullptr;
+    const char* csv = nullptr;
     CommandLine commandLine("notes", kListUsage);
     commandLine.addTexts("--open", opens);
     commandLine.addTexts("--transcript", transcripts);
@@ -113,14 +136,27 @@ int listNotes(int argc, char** argv) {
     commandLine.addText("--find", find);
     commandLine.addFlag("--json", json);
     commandLine.addText("--pdf", pdf);
+    commandLine.addText("--csv", csv);
     int exitCode = 0;
     if (!commandLine.parse(argc, argv, exitCode)) {
         return exitCode;
+    }
+    const bool csvToStdout = csv != nullptr && std::strcmp(csv, "-") == 0;
+    if (csvToStdout && json) {
+        std::fputs("veradin-cli notes: --csv - and --json both write to standard output\n", stderr);
+        return 2;
     }
     std::unique_ptr<OutputFile> output;
     if (pdf != nullptr) {
         output.reset(new OutputFile("notes", pdf));
         if (!output->reserve()) {
+            return 2;
+        }
+    }
+    std::unique_ptr<OutputFile> csvOutput;
+    if (csv != nullptr && !csvToStdout) {
+        csvOutput.reset(new OutputFile("notes", csv));
+        if (!csvOutput->reserve()) {
             return 2;
         }
     }
@@ -171,6 +207,12 @@ int listNotes(int argc, char** argv) {
                                              QDateTime::currentDateTime(), shift};
     if (output && !printPdf(session, *output, entries, heading)) {
         return 1;
+    }
+    if (csvOutput && !writeCsv(session, *csvOutput, entries)) {
+        return 1;
+    }
+    if (csvToStdout) {
+        return writeOut(AnnotationCsv::table(entries)) ? 0 : 1;
     }
     QList<Filter*> filters;
     for (QObject* object : annotations.filterNames()) {

@@ -9,10 +9,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <csignal>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <string>
 #include <thread>
@@ -194,6 +196,77 @@ TEST(Notes, PdfPrintsTheListedEntries) {
         << text;
     EXPECT_EQ(text.find("otwiera"), std::string::npos) << text;
     EXPECT_NE(text.find("Nie"), std::string::npos) << text;
+}
+
+namespace {
+
+// The table read back by Python's csv module, as rows of cells (JSON).
+QJsonArray csvRows(const std::string& path) {
+    const CommandResult read =
+        runProgram(PYTHON3, {"-c",
+                             "import csv, json, sys\n"
+                             "with open(sys.argv[1], newline='', encoding='utf-8-sig') as f:\n"
+                             "    print(json.dumps(list(csv.reader(f, strict=True))))\n",
+                             path});
+    EXPECT_EQ(read.status, 0) << read.err;
+    return QJsonDocument::fromJson(QByteArray::fromStdString(read.out)).array();
+}
+
+QJsonArray row(const QStringList& cells) {
+    return QJsonArray::fromStringList(cells);
+}
+
+} // namespace
+
+TEST(Notes, CsvReadsBackInASpreadsheetsForm) {
+    const Hearing h(freshDirectory());
+    const std::string risky = h.dir + "/risky.xml";
+    writeText(risky,
+              annotationFile(note("PT1S", "=HYPERLINK(\"http://x\")") + note("PT2S", "+48 600") +
+                             note("PT3S", "-5 minut, przerwa") + note("PT4S", "@SUM(A1)")));
+    std::system(("mkdir -p '" + h.dir + "/out'").c_str());
+    const std::string csv = h.dir + "/out/lista.csv";
+    const CommandResult result = runCli({"notes", h.recording, "--open", h.mine, "--open", risky,
+                                         "--transcript", h.transcript, "--csv", csv});
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(directoryEntries(h.dir + "/out"), std::vector<std::string>{"lista.csv"});
+    std::ifstream in(csv, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(bytes.rfind("\xEF\xBB\xBF\"Czas\",\"Plik\",\"Rodzaj\",\"Tekst\"\r\n", 0), 0u)
+        << bytes;
+
+    const QString clerk = QString::fromStdString(h.dir + "/sala-clerk.xml");
+    const QString judge = QString::fromStdString(h.dir + "/sala-judge.xml");
+    const QString mine = QString::fromStdString(h.mine);
+    const QString transcript = QString::fromStdString(h.transcript);
+    const QString riskyName = QString::fromStdString(risky);
+    const QJsonArray expected{
+        row({"Czas", "Plik", "Rodzaj", "Tekst"}),
+        // Formulas stay text: a leading apostrophe.
+        row({"00:00:01.000", riskyName, "adnotacja", "'=HYPERLINK(\"http://x\")"}),
+        row({"00:00:02.000", riskyName, "adnotacja", "'+48 600"}),
+        row({"00:00:03.000", riskyName, "adnotacja", "'-5 minut, przerwa"}),
+        row({"00:00:04.000", riskyName, "adnotacja", "'@SUM(A1)"}),
+        // A note's own line break and quotes, and Polish letters, as written.
+        row({"00:00:05.000", clerk, "protokół", "Sąd otwiera\nposiedzenie"}),
+        row({"00:00:10.000", transcript, "transkrypcja", "Sędzia: Anna Nowak Proszę wstać."}),
+        row({"00:00:20.000", mine, "adnotacja", "moja <notatka> & \"cytat\""}),
+        row({"00:00:30.000", transcript, "transkrypcja",
+             "Sędzia: Anna Nowak <img src=\"x\"> wyrok"}),
+        row({"00:00:40.000", judge, "adnotacja", "Ławnik\tpyta"})};
+    EXPECT_EQ(csvRows(csv), expected) << QJsonDocument(csvRows(csv)).toJson().toStdString();
+
+    // Standard output takes the same table, as found by --find.
+    const CommandResult found = runCli(
+        {"notes", h.recording, "--transcript", h.transcript, "--find", "nowak", "--csv", "-"});
+    ASSERT_EQ(found.status, 0) << found.err;
+    writeText(h.dir + "/found.csv", found.out);
+    const QJsonArray foundRows = csvRows(h.dir + "/found.csv");
+    // Without the note inside it the statement stays whole.
+    ASSERT_EQ(foundRows.size(), 2) << found.out;
+    EXPECT_EQ(foundRows.at(1).toArray(),
+              row({"00:00:10.000", transcript, "transkrypcja",
+                   "Sędzia: Anna Nowak Proszę wstać. <img src=\"x\"> wyrok"}));
 }
 
 TEST(Notes, AddEditRemoveRoundTrip) {
