@@ -291,9 +291,10 @@ WindowTestCase {
         tryCompare(dialog, "visible", false)
 
         play("speex-courtroom-13ch.ogg")
-        player.openAnnotationFile(fileUrl(support.writeFile("zepsuty.xml", "<ArrayOfAnnotation>")))
+        var broken = support.writeFile("zepsuty.xml", "<ArrayOfAnnotation>")
+        player.openAnnotationFile(fileUrl(broken))
         tryCompare(dialog, "opened", true)
-        compare(dialog.text, "Nie udało się otworzyć pliku adnotacji")
+        verify(dialog.text.indexOf("Nie udało się otworzyć pliku adnotacji: " + broken + ": ") === 0, dialog.text)
         dialog.close()
         tryCompare(dialog, "visible", false)
 
@@ -304,5 +305,51 @@ WindowTestCase {
         player.addAnnotation(player.playbackPosition, "dwa", 0)
         tryCompare(dialog, "opened", true)
         compare(dialog.text, "Nie udało się dodać adnotacji: Adnotacja dla danego czas i wybranego pliku już istnieje.")
+    }
+
+    // Files created in the window, refused over an open one, changed by
+    // another program, and an add refused on disk: the typed note comes back.
+    function test_noteFilesCreatedRefusedAndChangedElsewhere() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        player.pause()
+        tryCompare(player, "playbackState", Veradin.Player.STATE_PAUSED)
+        var failure = named("failureDialog")
+        var box = named("customFileBox")
+        var first = openNotes("pierwszy.xml", [{ time: "PT1H", text: "stara" }])
+        var second = support.tempPath("drugi.xml")
+        player.createAnnotationFile(fileUrl(second))
+        tryCompare(box, "count", 2)
+        compare(box.currentIndex, 1)
+        compare(box.currentText, second)
+
+        player.createAnnotationFile(fileUrl(first))
+        tryCompare(failure, "opened", true)
+        compare(failure.text, "Nie udało się stworzyć pliku adnotacji: " + first
+                + ": plik jest otwarty; wybierz inną nazwę")
+        failure.close()
+        tryCompare(failure, "visible", false)
+        compare(box.count, 2)
+        verify(support.readFile(first).indexOf("stara") >= 0)
+
+        box.currentIndex = 0
+        mouseClick(findChild(named("annotationPanel"), "addButton"))
+        var add = named("addDialog")
+        tryCompare(add, "opened", true)
+        var taken = Math.floor(add.timestamp / 1000)
+        // Another program takes this second while the dialog is open.
+        writeNotes("pierwszy.xml", [{ time: "PT1H", text: "stara" }, { time: "PT" + taken + "S", text: "obca" }])
+        tryVerify(function () { return entryTexts().indexOf("obca") >= 0 }, 5000)
+        compare(entryTexts().indexOf("stara") >= 0, true)
+        var opening = add.timestampString
+        add.text = "moja"
+        mouseClick(findChild(add, "acceptButton"))
+        tryCompare(failure, "opened", true)
+        verify(failure.text.indexOf("Nie udało się dodać adnotacji: ") === 0, failure.text)
+        failure.close()
+        tryCompare(add, "opened", true)
+        compare(add.text, "moja")
+        compare(add.timestampString, opening)
+        verify(entryTexts().indexOf("moja") < 0)
     }
 }
