@@ -171,12 +171,18 @@ Rectangle {
                     model: root.player.annotations.customAnnotationFileLabels
                     enabled: count > 0
 
-                    // A file just created or opened is the one notes go to.
+                    // A file just created or opened is the one notes go to,
+                    // else the one the user chose. Set once the box has taken
+                    // its new list: taking it resets the box's choice.
                     property int knownCount: 0
-                    onCountChanged: {
+                    property int chosen: 0
+                    onActivated: chosen = index
+                    onModelChanged: Qt.callLater(keepChoice)
+                    function keepChoice() {
                         if (count > knownCount)
-                            currentIndex = count - 1
+                            chosen = count - 1
                         knownCount = count
+                        currentIndex = Math.min(chosen, count - 1)
                     }
 
                     contentItem: Label {

@@ -191,9 +191,11 @@ TEST(Notes, PdfPrintsTheListedEntries) {
     EXPECT_EQ(directoryEntries(h.dir + "/out"), std::vector<std::string>{"list.pdf"});
     const std::string text = pdfText(pdf);
     EXPECT_NE(text.find("00:00:10"), std::string::npos) << text;
-    EXPECT_NE(text.find("Sędzia: Anna Nowak<br>Proszę wstać. <img src=\"x\"> wyrok"),
-              std::string::npos)
-        << text;
+    // As the list shows it: the statement's line break breaks the line, and
+    // markup in the text stays text.
+    EXPECT_NE(text.find("Sędzia: Anna Nowak"), std::string::npos) << text;
+    EXPECT_NE(text.find("Proszę wstać. <img src=\"x\"> wyrok"), std::string::npos) << text;
+    EXPECT_EQ(text.find("<br>"), std::string::npos) << text;
     EXPECT_EQ(text.find("otwiera"), std::string::npos) << text;
     EXPECT_NE(text.find("Nie"), std::string::npos) << text;
 }

@@ -320,7 +320,7 @@ WindowTestCase {
         var second = support.tempPath("drugi.xml")
         player.createAnnotationFile(fileUrl(second))
         tryCompare(box, "count", 2)
-        compare(box.currentIndex, 1)
+        tryCompare(box, "currentIndex", 1)
         compare(box.currentText, second)
 
         player.createAnnotationFile(fileUrl(first))

@@ -39,7 +39,11 @@ WindowTestCase {
         var dialog = named("mixerDialog")
         dialog.open()
         tryCompare(dialog, "opened", true)
-        var meter = named("channelMeter")
+        // The first channel's meter, in the mixer list's first row.
+        var list = named("channelList")
+        tryVerify(function () { return list.itemAtIndex(0) !== null }, 3000, "the mixer has rows")
+        var meter = findChild(list.itemAtIndex(0), "channelMeter")
+        verify(meter !== null, "the first row has a meter")
         compare(meter.element.index, 0)
         tryVerify(function () { return meter.element.meter > 0.6 }, 3000, "channel 0 near -13 dBFS")
 

@@ -51,6 +51,7 @@ WindowTestCase {
         var path = support.tempPath(name)
         player.createAnnotationFile(fileUrl(path))
         tryCompare(named("customFileBox"), "count", 1)
+        tryCompare(named("customFileBox"), "currentIndex", 0)
         return path
     }
 

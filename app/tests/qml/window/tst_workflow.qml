@@ -27,7 +27,8 @@ WindowTestCase {
     function test_defaultsKeepTheMenusAndDialogs() {
         createWindow()
         compare(menuTexts(named("fileMenu")), ["Otwórz nagranie", "Otwórz transkrypcję", "Otwórz adnotacje",
-                                             "Drukuj adnotacje", "Wyjście", "Ostatnie nagrania"])
+                                             "Drukuj adnotacje", "Eksportuj fragment",
+                                             "Eksportuj adnotacje do CSV", "Wyjście", "Ostatnie nagrania"])
         compare(menuTexts(named("helpMenu")), ["O programie", "Skróty klawiszowe"])
         compare(named("settingsDialog").resumeBackstep, 0)
         compare(player.resumeBackstep, 0)
