@@ -89,8 +89,9 @@ WindowTestCase {
         dialog.text = "druga"
         closeDialog(dialog, "acceptButton")
         tryCompare(named("failureDialog"), "opened", true)
+        // Once the failure is read the dialog opens again by itself.
         closeDialog(named("failureDialog"), "closeButton")
-        openAddDialog()
+        tryCompare(dialog, "opened", true)
         compare(dialog.text, "druga")
         closeDialog(dialog, "cancelButton")
         // A draft belongs to its hearing.
