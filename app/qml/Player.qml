@@ -196,6 +196,7 @@ ColumnLayout {
                     }
 
                     ToolTip {
+                        objectName: "speedToolTip"
                         parent: speedBox
                         y: speedBox.height + 10
                         delay: 400

@@ -189,7 +189,8 @@ TEST_P(PauseResumeTest, PausedSeekIsSilentAndPlaysFromThere) {
     const size_t probe = static_cast<size_t>(kRate / 50);
     const auto second = locate(sound, segments[1].begin, probe, reference,
                                static_cast<double>(target) * kRate / 1000, kRate / 2);
-    EXPECT_LT(second.second, 1e-8);
+    EXPECT_LT(second.second, kSameSound)
+        << "the sound after the paused seek is the recording at its target";
     EXPECT_NEAR(static_cast<double>(second.first) / kRate * 1000, static_cast<double>(target), 10.0)
         << "playing after the paused seek starts at its target";
     EXPECT_GE(static_cast<double>(segments[1].end - segments[1].begin) / kRate * 1000, 480.0)

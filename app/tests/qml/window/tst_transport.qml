@@ -114,6 +114,10 @@ WindowTestCase {
         mouseClick(named("forwardButton"))
         tryCompare(player, "playbackPosition", at + 10000)
         var slider = named("positionSlider")
+        // As a hand goes to the slider: the speed box's tooltip, shown over
+        // the slider where the window's edge leaves no room below it, closes.
+        mouseMove(slider, slider.width / 2, slider.height / 2)
+        tryCompare(findChild(box, "speedToolTip"), "visible", false)
         mouseClick(slider, slider.width / 2, slider.height / 2)
         tryVerify(function () { return Math.abs(player.playbackPosition - 300000) < 5000 },
                   5000, "at " + player.playbackPosition)
