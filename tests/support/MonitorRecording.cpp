@@ -9,7 +9,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -33,7 +35,17 @@ pid_t spawn(const char* const* argv, const char* input, const char* output) {
         posix_spawn_file_actions_addopen(&actions, 1, output, O_WRONLY | O_CREAT | O_TRUNC, 0644);
     }
     pid_t pid = 0;
-    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv), environ) != 0) {
+    // The sound server's tools are not built with the sanitizers: a library
+    // preloaded for the test program (ASan under the window tests) stays out.
+    std::vector<char*> environment;
+    for (char** variable = environ; *variable != nullptr; ++variable) {
+        if (std::strncmp(*variable, "LD_PRELOAD=", 11) != 0) {
+            environment.push_back(*variable);
+        }
+    }
+    environment.push_back(nullptr);
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, const_cast<char**>(argv),
+                     environment.data()) != 0) {
         pid = 0;
     }
     posix_spawn_file_actions_destroy(&actions);
