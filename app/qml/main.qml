@@ -9,8 +9,8 @@ ApplicationWindow {
 
     // Keys belong to an open menu or dialog, or to the text field being typed in.
     readonly property bool popupOpen: menuRow.menuOpen || failureDialog.visible
-                                      || quitDialog.visible || aboutDialog.visible || addDialog.visible
-                                      || editDialog.visible || filterDialog.visible
+                                      || quitDialog.visible || aboutDialog.visible || noteDialogs.open
+                                      || filterDialog.visible
                                       || mixerDialog.visible || settingsDialog.visible
                                       || shortcutsDialog.visible || goToDialog.visible
                                       || exportDialog.visible
@@ -25,35 +25,6 @@ ApplicationWindow {
 
     function showAnnotationFailure(text, message) {
         showFailure(message !== "" ? text + ": " + message : text)
-    }
-
-    // A note whose save failed: the add dialog opens again with it once the
-    // failure has been read, so that nothing typed is lost.
-    property var pendingNote: null
-    property var failedNote: null
-
-    function openAddDialog(fileIndex) {
-        addDialog.fileIndex = fileIndex
-        addDialog.hidden = player.annotations.isHiddenFile(fileIndex)
-        addDialog.open()
-    }
-
-    // With "Pauza podczas pisania adnotacji": a note dialog opening pauses
-    // playback, and its closing resumes it (with the backstep).
-    property bool pausedForTyping: false
-
-    function noteDialogOpening() {
-        if (settingsDialog.pauseWhileTyping && player.playbackState === Veradin.Player.STATE_PLAYING) {
-            pausedForTyping = true
-            player.pause()
-        }
-    }
-
-    function noteDialogClosed() {
-        if (pausedForTyping) {
-            pausedForTyping = false
-            player.play()
-        }
     }
 
     title: player.recordingName !== "" ? player.recordingName + " — Veradin Player" : "Veradin Player"
@@ -96,7 +67,7 @@ ApplicationWindow {
         onRecordingOpened: {
             recentRecordings.add(fileName)
             // A draft of a note belongs to the hearing it was typed for.
-            addDialog.clearDraft()
+            noteDialogs.clearDraft()
         }
     }
 
@@ -120,7 +91,7 @@ ApplicationWindow {
         onOpenRecordingRequested: fileDialogs.openRecording()
         onAddRequested: {
             if (panel.fileBox.count > 0)
-                mainWindow.openAddDialog(panel.fileBox.currentIndex)
+                noteDialogs.openAdd(panel.fileBox.currentIndex)
             else
                 noNotesFileDialog.open()
         }
@@ -134,7 +105,7 @@ ApplicationWindow {
     Connections {
         target: player.annotations
         function onAddAnnotationFailed(message) {
-            mainWindow.failedNote = mainWindow.pendingNote
+            noteDialogs.keepFailedNote()
             mainWindow.showAnnotationFailure("Nie udało się dodać adnotacji", message)
         }
         function onSaveFileFailed(fileName, errorText) {
@@ -200,8 +171,8 @@ ApplicationWindow {
                 Layout.minimumWidth: 550
                 height: parent.height
                 player: player
-                editDialog: editDialog
-                onAddRequested: mainWindow.openAddDialog(fileIndex)
+                editDialog: noteDialogs.editDialog
+                onAddRequested: noteDialogs.openAdd(fileIndex)
                 onFilterRequested: filterDialog.open()
                 onOpenAnnotationsRequested: fileDialogs.openAnnotations()
                 onCreateAnnotationsRequested: fileDialogs.createAnnotations()
@@ -235,10 +206,7 @@ ApplicationWindow {
     FailureDialog {
         id: failureDialog
         objectName: "failureDialog"
-        onClosed: {
-            if (mainWindow.failedNote !== null)
-                mainWindow.openAddDialog(mainWindow.failedNote.fileIndex)
-        }
+        onClosed: noteDialogs.reopenFailedNote()
     }
 
     ShortcutsDialog {
@@ -258,42 +226,12 @@ ApplicationWindow {
         version: vdnVersion
     }
 
-    AddAnnotationDialog {
-        id: addDialog
-        objectName: "addDialog"
-        onAboutToShow: {
-            // The sound heard now, not at the last refresh of the time display.
-            player.refreshPlaybackPosition()
-            mainWindow.noteDialogOpening()
-            if (mainWindow.failedNote !== null) {
-                timestamp = mainWindow.failedNote.timestamp
-                timestampString = mainWindow.failedNote.timestampString
-                text = mainWindow.failedNote.text
-                mainWindow.failedNote = null
-            } else {
-                timestamp = player.playbackPosition
-                timestampString = player.playbackPositionString
-            }
-        }
-        onAccepted: {
-            panel.showNextNewEntry()
-            var rows = player.annotations.annotationsModel.count
-            mainWindow.pendingNote = { "text": text, "timestamp": timestamp,
-                                       "timestampString": timestampString, "fileIndex": fileIndex }
-            player.addAnnotation(timestamp, text, fileIndex)
-            mainWindow.pendingNote = null
-            // The list grows only by an added note.
-            if (player.annotations.annotationsModel.count > rows)
-                clearDraft()
-        }
-        onClosed: mainWindow.noteDialogClosed()
-    }
-
-    EditAnnotationDialog {
-        id: editDialog
-        objectName: "editDialog"
-        onAboutToShow: mainWindow.noteDialogOpening()
-        onClosed: mainWindow.noteDialogClosed()
+    NoteDialogs {
+        id: noteDialogs
+        objectName: "noteDialogs"
+        player: player
+        pauseWhileTyping: settingsDialog.pauseWhileTyping
+        onAdding: panel.showNextNewEntry()
     }
 
     ExportDialog {

@@ -180,7 +180,7 @@ WindowTestCase {
         player.seek(551500)
         tryVerify(function () { return player.playbackPosition >= 551500 })
         player.pause()
-        window.openAddDialog(0)
+        named("noteDialogs").openAdd(0)
         tryCompare(named("addDialog"), "opened", true)
         named("addDialog").text = "nowa"
         mouseClick(findChild(named("addDialog"), "acceptButton"))
