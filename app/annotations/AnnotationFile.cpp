@@ -374,8 +374,9 @@ bool AnnotationFile::append(const QString& path, const Annotation& entry, QStrin
         error);
 }
 
-bool AnnotationFile::editText(const QString& path, const Annotation& entry, const QString& text,
-                              QString& error) {
+template <typename Change>
+bool AnnotationFile::changeNote(const QString& path, const Annotation& entry, Change apply,
+                                QString& error) {
     return change(
         path,
         [&](QDomDocument& document) {
@@ -383,27 +384,29 @@ bool AnnotationFile::editText(const QString& path, const Annotation& entry, cons
             if (note.isNull()) {
                 return fail(error, missingNote(path, entry));
             }
+            apply(document, note);
+            return true;
+        },
+        error);
+}
+
+bool AnnotationFile::editText(const QString& path, const Annotation& entry, const QString& text,
+                              QString& error) {
+    return changeNote(
+        path, entry,
+        [&](QDomDocument& document, QDomElement& note) {
             QDomElement textElement = note.firstChildElement(kText);
             if (textElement.isNull()) {
                 textElement = document.createElement(kText);
                 note.insertBefore(textElement, QDomNode());
             }
             setCdata(document, textElement, storable(text));
-            return true;
         },
         error);
 }
 
 bool AnnotationFile::remove(const QString& path, const Annotation& entry, QString& error) {
-    return change(
-        path,
-        [&](QDomDocument& document) {
-            QDomElement note = findNote(document, entry.timeText(), entry.text());
-            if (note.isNull()) {
-                return fail(error, missingNote(path, entry));
-            }
-            note.parentNode().removeChild(note);
-            return true;
-        },
+    return changeNote(
+        path, entry, [](QDomDocument&, QDomElement& note) { note.parentNode().removeChild(note); },
         error);
 }

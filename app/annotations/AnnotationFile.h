@@ -68,5 +68,10 @@ private:
     static bool lockForWriting(AnnotationFileLock& lock, const QString& path, QString& error);
     template <typename Change>
     static bool change(const QString& path, Change apply, QString& error);
+    // change() applied to the note `entry` stands for, found by its time and
+    // text; fails, naming the note, when another program changed or removed it.
+    template <typename Change>
+    static bool changeNote(const QString& path, const Annotation& entry, Change apply,
+                           QString& error);
     static bool save(const QString& path, QDomDocument& document, QString& error);
 };
