@@ -31,8 +31,11 @@ for server in pipewire wireplumber pipewire-pulse; do
   "${server}" >"${work}/${server}.log" 2>&1 &
   pids+=($!)
 done
+# pactl makes the runtime folder's pulse directory when it finds none, and
+# pipewire-pulse refuses to start where that directory exists: ask only once
+# the server's socket is there.
 ready() {
-  pactl info >/dev/null 2>&1
+  [ -S "${XDG_RUNTIME_DIR}/pulse/native" ] && pactl info >/dev/null 2>&1
 }
 for _ in $(seq 100); do
   ready && break
