@@ -55,6 +55,16 @@ Rectangle {
         }
     }
 
+    // The spoken row also moves when rows are inserted or removed above it,
+    // with no new position; once the list has laid out the change.
+    Connections {
+        target: list.model
+        enabled: root.following && root.player.playbackState === Veradin.Player.STATE_PLAYING
+        function onSpokenRowChanged() {
+            Qt.callLater(root.followPlayback)
+        }
+    }
+
     Veradin.AnnotationSearch {
         id: search
         model: list.model

@@ -241,6 +241,11 @@ WindowTestCase {
 
     // While the list follows the transcript, no dialog sends it back to the
     // top: after each, the statement being spoken is still in view.
+    Component {
+        id: positionSpy
+        SignalSpy { signalName: "playbackPositionChanged" }
+    }
+
     function test_listKeepsItsPlaceAfterEveryDialog() {
         createWindow()
         play("speex-courtroom-13ch-10min.ogg")
@@ -259,6 +264,7 @@ WindowTestCase {
                     && row.y < list.contentY + list.height
         }
         tryVerify(spokenInView, 5000)
+        var positions = createTemporaryObject(positionSpy, this, { target: player })
 
         var dialogs = [
             { open: function () { mouseClick(findChild(panel, "addButton")) }, dialog: "addDialog", close: "cancelButton" },
@@ -279,7 +285,9 @@ WindowTestCase {
             tryCompare(dialog, "opened", true)
             if (d.dialog === "addDialog")
                 dialog.text = "notatka"
-            wait(600)
+            // Playback goes on behind the open dialog.
+            var shown = positions.count
+            tryVerify(function () { return positions.count >= shown + 2 }, 5000)
             if (d.close !== null)
                 closeDialog(dialog, d.close)
             else {
@@ -288,9 +296,10 @@ WindowTestCase {
             }
             verify(panel.following, d.dialog)
             // A few position reports later the list is still where it was.
-            wait(1200)
+            var reports = positions.count
+            tryVerify(function () { return positions.count >= reports + 3 }, 5000)
             verify(list.contentY > 0, d.dialog + " sent the list to the top")
-            verify(spokenInView(), d.dialog)
+            verify(spokenInView(), d.dialog + " left the spoken row " + list.model.spokenRow + " out of view")
         })
     }
 }
