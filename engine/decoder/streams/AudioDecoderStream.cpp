@@ -7,7 +7,7 @@
 namespace Veradin {
 
 AudioDecoderStream::AudioDecoderStream(Allocator* allocator, AudioBufferCache* cache)
-    : PooledDecoderStream(allocator, cache) {}
+    : PooledDecoderStream(allocator, cache, kAudioModule, "audio") {}
 
 // The thread calls this object's operations until it ends.
 AudioDecoderStream::~AudioDecoderStream() {
@@ -23,12 +23,11 @@ bool AudioDecoderStream::openDecoder() {
         return false;
     }
     wakeCount_ = count > 1 ? count / 2 : 1;
-    if (!openAdapter(kAudioModule, "audio")) {
+    if (!openAdapter()) {
         return false;
     }
     discontinuity_ = false;
     linkOffset_ = linkOffsetTime_ = 0;
-    adapterFailed_ = false;
     return true;
 }
 
@@ -111,10 +110,7 @@ void AudioDecoderStream::beginLink(const Packet& headers) {
         return;
     }
     StreamDescription next;
-    decoder_->close();
-    adapterFailed_ = !linkDescription(headers, next) || !decoder_->open(next);
-    if (adapterFailed_) {
-        VDN_LOG_ERROR(kAudioModule, "Failed to open decoder!");
+    if (!restartAdapter(headers, next)) {
         return;
     }
     // The adapter counts afresh from the link's start.

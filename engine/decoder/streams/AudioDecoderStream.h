@@ -55,9 +55,6 @@ private:
     // which lies here on the file's time line (samples; nanoseconds).
     int64_t linkOffset_ = 0;
     int64_t linkOffsetTime_ = 0;
-    // The adapter could not restart with a link's headers: packets are
-    // dropped until the next link.
-    bool adapterFailed_ = false;
 };
 
 } // namespace Veradin

@@ -11,24 +11,37 @@
 namespace Veradin {
 
 template <class Decoder, class T>
-PooledDecoderStream<Decoder, T>::PooledDecoderStream(Allocator* allocator, DataCache<T>* cache)
-    : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
+PooledDecoderStream<Decoder, T>::PooledDecoderStream(Allocator* allocator, DataCache<T>* cache,
+                                                     const char* module, const char* kind)
+    : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator), module_(module),
+      kind_(kind) {}
 
-template <class Decoder, class T>
-bool PooledDecoderStream<Decoder, T>::openAdapter(const char* module, const char* kind) {
+template <class Decoder, class T> bool PooledDecoderStream<Decoder, T>::openAdapter() {
     const StreamDescription* description = description_.load();
     decoder_ = createDecoder<Decoder>(description->codec, *allocator_);
     if (decoder_ == nullptr) {
-        VDN_LOG_ERROR(module, "Failed to create %s decoder '%s'!", kind,
+        VDN_LOG_ERROR(module_, "Failed to create %s decoder '%s'!", kind_,
                       codecDisplayName(description->codec));
     } else if (decoder_->open(*description)) {
+        adapterFailed_ = false;
         return true;
     } else {
-        VDN_LOG_ERROR(module, "Failed to open decoder!");
+        VDN_LOG_ERROR(module_, "Failed to open decoder!");
     }
     cache_->releaseAll();
     destroyAdapter();
     return false;
+}
+
+template <class Decoder, class T>
+bool PooledDecoderStream<Decoder, T>::restartAdapter(const Packet& headers,
+                                                     StreamDescription& next) {
+    decoder_->close();
+    adapterFailed_ = !linkDescription(headers, next) || !decoder_->open(next);
+    if (adapterFailed_) {
+        VDN_LOG_ERROR(module_, "Failed to open decoder!");
+    }
+    return !adapterFailed_;
 }
 
 template <class Decoder, class T> void PooledDecoderStream<Decoder, T>::destroyAdapter() {

@@ -23,14 +23,20 @@ public:
     T* takeDecoded(int64_t& timestamp);
 
 protected:
-    // The pool is the session's and must outlive the stream.
-    PooledDecoderStream(Allocator* allocator, DataCache<T>* cache);
+    // The pool is the session's and must outlive the stream. Failures are
+    // logged under `module`, naming the adapter's `kind` ("audio" or
+    // "video"); both are string literals.
+    PooledDecoderStream(Allocator* allocator, DataCache<T>* cache, const char* module,
+                        const char* kind);
 
     // Creates and opens the adapter of the open stream's codec once the
-    // derived stream has created the pool; on failure logs under `module`
-    // (naming the adapter's `kind`, "audio" or "video"), empties the pool
+    // derived stream has created the pool; on failure logs, empties the pool
     // and returns false.
-    bool openAdapter(const char* module, const char* kind);
+    bool openAdapter();
+    // Decoding thread: a chained link begins with the header packet
+    // `headers`; the adapter restarts with them, described in `next`. False,
+    // logged, when it cannot: adapterFailed_ is then set until the next link.
+    bool restartAdapter(const Packet& headers, StreamDescription& next);
     void disableCache() final;
     void enableCache() final;
     void closeDecoder() final;
@@ -43,9 +49,15 @@ protected:
     DecodedQueue<T> decodedQueue_;
     // Decoding thread: the object being filled, taken from the pool.
     T* current_ = nullptr;
+    // The adapter could not restart with a chained link's headers: packets
+    // are dropped until the next link.
+    bool adapterFailed_ = false;
 
 private:
     void destroyAdapter();
+
+    const char* const module_;
+    const char* const kind_;
 };
 
 } // namespace Veradin

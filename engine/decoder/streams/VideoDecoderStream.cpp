@@ -6,7 +6,7 @@
 namespace Veradin {
 
 VideoDecoderStream::VideoDecoderStream(Allocator* allocator, FrameCache* cache)
-    : PooledDecoderStream(allocator, cache) {}
+    : PooledDecoderStream(allocator, cache, kVideoModule, "video") {}
 
 // The thread calls this object's operations until it ends.
 VideoDecoderStream::~VideoDecoderStream() {
@@ -26,11 +26,10 @@ bool VideoDecoderStream::openDecoder() {
         VDN_LOG_FATAL(kVideoModule, "Failed to allocate frames for the decoded data!");
         return false;
     }
-    if (!openAdapter(kVideoModule, "video")) {
+    if (!openAdapter()) {
         return false;
     }
     keyframeSynced_ = false;
-    adapterFailed_ = false;
     return true;
 }
 
@@ -45,11 +44,7 @@ void VideoDecoderStream::decodePacket(Packet& packet) {
         // A chained link: the adapter restarts with its headers, from its
         // first key frame.
         StreamDescription next;
-        decoder_->close();
-        adapterFailed_ = !linkDescription(packet, next) || !decoder_->open(next);
-        if (adapterFailed_) {
-            VDN_LOG_ERROR(kVideoModule, "Failed to open decoder!");
-        }
+        restartAdapter(packet, next);
         keyframeSynced_ = false;
         return;
     }

@@ -33,9 +33,6 @@ private:
     static constexpr uint32_t kMaxIdleCalls = 16;
 
     bool keyframeSynced_ = false;
-    // The adapter could not restart with a chained link's headers: packets
-    // are dropped until the next link.
-    bool adapterFailed_ = false;
 };
 
 } // namespace Veradin
