@@ -2,14 +2,11 @@
 
 #include <cstring>
 
+#include "demuxers/SpeexHeader.h"
+
 namespace Veradin {
 
 namespace {
-
-uint32_t readLE32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 uint32_t oneFrame(PacketDurationCalculator&, const uint8_t*, uint32_t) {
     return 1;
@@ -152,16 +149,17 @@ bool setUpVorbis(PacketDurationCalculator& calculator, const StreamDescription& 
 }
 
 bool setUpSpeex(PacketDurationCalculator& calculator, const StreamDescription& description) {
-    const uint8_t* header = description.headers[0];
-    if (header == nullptr || description.headerSizes[0] < 80) {
+    SpeexHeader header;
+    if (description.headers[0] == nullptr ||
+        !header.read(description.headers[0], description.headerSizes[0])) {
         return false;
     }
     static constexpr uint32_t kLookahead[] = {40, 143, 349};
-    const uint32_t mode = readLE32(header + 40);
+    const uint32_t mode = header.mode;
     if (mode > 2) {
         return false;
     }
-    const uint64_t samples = static_cast<uint64_t>(readLE32(header + 64)) * readLE32(header + 56);
+    const uint64_t samples = static_cast<uint64_t>(header.framesPerPacket) * header.frameSize;
     if (samples > UINT32_MAX) {
         return false;
     }

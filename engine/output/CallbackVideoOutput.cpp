@@ -24,8 +24,7 @@ void CallbackVideoOutput::close() {
 
 void CallbackVideoOutput::present(const Frame* picture) {
     const Frame::Plane& luma = picture->plane(Frame::Y);
-    const vdn_video_frame frame{luma.data, luma.width, luma.height};
-    callbacks_.frame(&frame, callbacks_.data);
+    callbacks_.frame(luma.data, luma.width, luma.height, callbacks_.data);
 }
 
 void CallbackVideoOutput::clear() {

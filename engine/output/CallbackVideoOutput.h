@@ -1,7 +1,7 @@
 #pragma once
 
+#include "output/PictureCallbacks.h"
 #include "output/VideoOutput.h"
-#include "veradin_player.h"
 
 namespace Veradin {
 
@@ -9,7 +9,9 @@ namespace Veradin {
 // planar YUV 4:2:0 pictures included. Holds no mutable state and no lock.
 class CallbackVideoOutput final : public VideoOutput {
 public:
-    explicit CallbackVideoOutput(const vdn_video_callbacks* callbacks) : callbacks_(*callbacks) {}
+    // The callbacks are copied; what their data points to must outlive the
+    // output.
+    explicit CallbackVideoOutput(const PictureCallbacks& callbacks) : callbacks_(callbacks) {}
 
     bool open(uint32_t width, uint32_t height) override;
     void close() override;
@@ -17,7 +19,7 @@ public:
     void clear() override;
 
 private:
-    const vdn_video_callbacks callbacks_;
+    const PictureCallbacks callbacks_;
 };
 
 } // namespace Veradin

@@ -1,6 +1,5 @@
 #include "decoder/streams/AudioDecoderStream.h"
 
-#include "decoder/DecoderRegistry.h"
 #include "logging/Log.h"
 #include "memory/Rational.h"
 #include "platform/LockGuard.h"
@@ -8,7 +7,7 @@
 namespace Veradin {
 
 AudioDecoderStream::AudioDecoderStream(Allocator* allocator, AudioBufferCache* cache)
-    : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
+    : PooledDecoderStream(allocator, cache, kAudioModule, "audio") {}
 
 // The thread calls this object's operations until it ends.
 AudioDecoderStream::~AudioDecoderStream() {
@@ -24,77 +23,18 @@ bool AudioDecoderStream::openDecoder() {
         return false;
     }
     wakeCount_ = count > 1 ? count / 2 : 1;
-    decoder_ = createDecoder<AudioDecoder>(description->codec, *allocator_);
-    if (decoder_ == nullptr) {
-        VDN_LOG_ERROR(kAudioModule, "Failed to create audio decoder '%s'!",
-                      codecDisplayName(description->codec));
-    } else if (decoder_->open(*description)) {
-        discontinuity_ = false;
-        linkOffset_ = linkOffsetTime_ = 0;
-        adapterFailed_ = false;
-        return true;
-    } else {
-        VDN_LOG_ERROR(kAudioModule, "Failed to open decoder!");
+    if (!openAdapter()) {
+        return false;
     }
-    cache_->releaseAll();
-    if (decoder_ != nullptr) {
-        decoder_->close();
-        destroyDecoder(decoder_, *allocator_);
-        decoder_ = nullptr;
-    }
-    return false;
-}
-
-void AudioDecoderStream::disableCache() {
-    cache_->disable();
-}
-
-void AudioDecoderStream::enableCache() {
-    cache_->enable();
-}
-
-void AudioDecoderStream::releaseDecoded() {
-    for (uint32_t i = 1; i <= decodedQueue_.count(); ++i) {
-        cache_->release(decodedQueue_.objectAt(i));
-    }
-    decodedQueue_.clear();
-}
-
-void AudioDecoderStream::closeDecoder() {
-    if (decoder_ != nullptr) {
-        decoder_->close();
-        destroyDecoder(decoder_, *allocator_);
-        decoder_ = nullptr;
-    }
-    {
-        LockGuard guard(queueLock_);
-        releaseDecoded();
-    }
-    if (current_ != nullptr) {
-        cache_->release(current_);
-        current_ = nullptr;
-    }
-    cache_->releaseAll();
+    discontinuity_ = false;
+    linkOffset_ = linkOffsetTime_ = 0;
+    return true;
 }
 
 void AudioDecoderStream::flush() {
     LockGuard guard(queueLock_);
     releaseDecoded();
     discontinuity_ = true;
-}
-
-bool AudioDecoderStream::isDrained() {
-    return decodedQueue_.isEmpty();
-}
-
-AudioBuffer* AudioDecoderStream::takeBuffer(int64_t& timestamp) {
-    LockGuard guard(queueLock_);
-    if (description_.load() == nullptr || isPaused() || decodedQueue_.isEmpty()) {
-        return nullptr;
-    }
-    const DecodedQueue<AudioBuffer>::Entry entry = decodedQueue_.removeEarliest();
-    timestamp = entry.timestamp;
-    return entry.object;
 }
 
 void AudioDecoderStream::waitForBuffer(int64_t milliseconds) {
@@ -170,10 +110,7 @@ void AudioDecoderStream::beginLink(const Packet& headers) {
         return;
     }
     StreamDescription next;
-    decoder_->close();
-    adapterFailed_ = !linkDescription(headers, next) || !decoder_->open(next);
-    if (adapterFailed_) {
-        VDN_LOG_ERROR(kAudioModule, "Failed to open decoder!");
+    if (!restartAdapter(headers, next)) {
         return;
     }
     // The adapter counts afresh from the link's start.

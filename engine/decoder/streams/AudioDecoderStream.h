@@ -3,8 +3,7 @@
 #include <cstdint>
 
 #include "decoder/AudioDecoder.h"
-#include "decoder/streams/DecodedQueue.h"
-#include "decoder/streams/DecoderStream.h"
+#include "decoder/streams/PooledDecoderStream.h"
 #include "memory/AudioBufferCache.h"
 #include "platform/ConditionVariable.h"
 
@@ -13,7 +12,7 @@ namespace Veradin {
 // The decoder stream of the selected audio stream: full buffers of
 // kSamplesPerBuffer samples per channel, each stamped with the stream time
 // just past its last sample.
-class AudioDecoderStream final : public DecoderStream {
+class AudioDecoderStream final : public PooledDecoderStream<AudioDecoder, AudioBuffer> {
 public:
     static constexpr uint32_t kSamplesPerBuffer = 4096;
 
@@ -21,10 +20,8 @@ public:
     AudioDecoderStream(Allocator* allocator, AudioBufferCache* cache);
     ~AudioDecoderStream() override;
 
-    // Playback thread: the earliest decoded buffer and its timestamp (ns),
-    // or null when there is none or the stream is parked or closed. The
-    // caller gives the buffer back to the pool after use.
-    AudioBuffer* takeBuffer(int64_t& timestamp);
+    // Playback thread: takeDecoded() for sound.
+    AudioBuffer* takeBuffer(int64_t& timestamp) { return takeDecoded(timestamp); }
     // Playback thread: returns once half the pool is decoded and queued, or
     // after about `milliseconds` (spuriously too), so that a playback thread
     // that outruns the decoder is woken for several buffers at a time.
@@ -32,17 +29,11 @@ public:
 
 protected:
     bool openDecoder() override;
-    void disableCache() override;
-    void enableCache() override;
-    void closeDecoder() override;
     void flush() override;
     void decodePacket(Packet& packet) override;
     void finishStream() override;
-    bool isDrained() override;
 
 private:
-    // Under queueLock_: hands every decoded buffer back to the pool.
-    void releaseDecoded();
     // Queues the current buffer, holding `length` samples per channel and
     // ending at `end` nanoseconds of its link, unless a pause is asked for.
     void queueCurrent(int64_t end, uint32_t length);
@@ -55,22 +46,15 @@ private:
     // adapter is taken to be stuck on it; a working adapter needs two.
     static constexpr uint32_t kMaxIdleCalls = 16;
 
-    AudioBufferCache* cache_;
-    AudioDecoder* decoder_ = nullptr;
-    DecodedQueue<AudioBuffer> decodedQueue_;
     // Under queueLock_: wakeCount_ buffers are queued.
     ConditionVariable decoded_;
     uint32_t wakeCount_ = 1;
-    AudioBuffer* current_ = nullptr;
     uint32_t samplesPerBuffer_ = kSamplesPerBuffer;
     bool discontinuity_ = false;
     // The adapter counts from the start of the chained link being decoded,
     // which lies here on the file's time line (samples; nanoseconds).
     int64_t linkOffset_ = 0;
     int64_t linkOffsetTime_ = 0;
-    // The adapter could not restart with a link's headers: packets are
-    // dropped until the next link.
-    bool adapterFailed_ = false;
 };
 
 } // namespace Veradin

@@ -1,13 +1,12 @@
 #include "decoder/streams/VideoDecoderStream.h"
 
-#include "decoder/DecoderRegistry.h"
 #include "logging/Log.h"
 #include "platform/LockGuard.h"
 
 namespace Veradin {
 
 VideoDecoderStream::VideoDecoderStream(Allocator* allocator, FrameCache* cache)
-    : DecoderStream(allocator), cache_(cache), decodedQueue_(allocator) {}
+    : PooledDecoderStream(allocator, cache, kVideoModule, "video") {}
 
 // The thread calls this object's operations until it ends.
 VideoDecoderStream::~VideoDecoderStream() {
@@ -27,56 +26,11 @@ bool VideoDecoderStream::openDecoder() {
         VDN_LOG_FATAL(kVideoModule, "Failed to allocate frames for the decoded data!");
         return false;
     }
-    decoder_ = createDecoder<VideoDecoder>(description->codec, *allocator_);
-    if (decoder_ == nullptr) {
-        VDN_LOG_ERROR(kVideoModule, "Failed to create video decoder '%s'!",
-                      codecDisplayName(description->codec));
-    } else if (decoder_->open(*description)) {
-        keyframeSynced_ = false;
-        adapterFailed_ = false;
-        return true;
-    } else {
-        VDN_LOG_ERROR(kVideoModule, "Failed to open decoder!");
+    if (!openAdapter()) {
+        return false;
     }
-    cache_->releaseAll();
-    if (decoder_ != nullptr) {
-        decoder_->close();
-        destroyDecoder(decoder_, *allocator_);
-        decoder_ = nullptr;
-    }
-    return false;
-}
-
-void VideoDecoderStream::disableCache() {
-    cache_->disable();
-}
-
-void VideoDecoderStream::enableCache() {
-    cache_->enable();
-}
-
-void VideoDecoderStream::releaseDecoded() {
-    for (uint32_t i = 1; i <= decodedQueue_.count(); ++i) {
-        cache_->release(decodedQueue_.objectAt(i));
-    }
-    decodedQueue_.clear();
-}
-
-void VideoDecoderStream::closeDecoder() {
-    if (decoder_ != nullptr) {
-        decoder_->close();
-        destroyDecoder(decoder_, *allocator_);
-        decoder_ = nullptr;
-    }
-    {
-        LockGuard guard(queueLock_);
-        releaseDecoded();
-    }
-    if (current_ != nullptr) {
-        cache_->release(current_);
-        current_ = nullptr;
-    }
-    cache_->releaseAll();
+    keyframeSynced_ = false;
+    return true;
 }
 
 void VideoDecoderStream::flush() {
@@ -85,30 +39,12 @@ void VideoDecoderStream::flush() {
     keyframeSynced_ = false;
 }
 
-bool VideoDecoderStream::isDrained() {
-    return decodedQueue_.isEmpty();
-}
-
-Frame* VideoDecoderStream::takeFrame(int64_t& timestamp) {
-    LockGuard guard(queueLock_);
-    if (description_.load() == nullptr || isPaused() || decodedQueue_.isEmpty()) {
-        return nullptr;
-    }
-    const DecodedQueue<Frame>::Entry entry = decodedQueue_.removeEarliest();
-    timestamp = entry.timestamp;
-    return entry.object;
-}
-
 void VideoDecoderStream::decodePacket(Packet& packet) {
     if ((packet.flags & PACKET_FLAG_HEADERS) != 0) {
         // A chained link: the adapter restarts with its headers, from its
         // first key frame.
         StreamDescription next;
-        decoder_->close();
-        adapterFailed_ = !linkDescription(packet, next) || !decoder_->open(next);
-        if (adapterFailed_) {
-            VDN_LOG_ERROR(kVideoModule, "Failed to open decoder!");
-        }
+        restartAdapter(packet, next);
         keyframeSynced_ = false;
         return;
     }

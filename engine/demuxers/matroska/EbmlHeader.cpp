@@ -2,13 +2,15 @@
 
 #include <cstring>
 
+#include "demuxers/matroska/MatroskaIds.h"
 #include "input/MemoryInputStream.h"
 
 namespace Veradin {
 
 namespace {
 
-constexpr uint32_t kEbml = 0x1A45DFA3;
+using namespace MatroskaId;
+
 constexpr uint32_t kDocTypeCapacity = 64;
 
 bool readValue(EbmlReader& reader, uint64_t size, void* value) {
@@ -42,10 +44,14 @@ bool EbmlHeader::read(EbmlReader& reader, uint64_t limit) {
         return false;
     }
     const EbmlReader::Child children[] = {
-        {0x4282, readDocType, &docType},          {0x4287, readValue, &docTypeVersion},
-        {0x4285, readValue, &docTypeReadVersion}, {0x4286, readValue, &version},
-        {0x42F7, readValue, &readVersion},        {0x42F2, readValue, &maxIdLength},
-        {0x42F3, readValue, &maxSizeLength},      {0, nullptr, nullptr},
+        {kDocType, readDocType, &docType},
+        {kDocTypeVersion, readValue, &docTypeVersion},
+        {kDocTypeReadVersion, readValue, &docTypeReadVersion},
+        {kEbmlVersion, readValue, &version},
+        {kEbmlReadVersion, readValue, &readVersion},
+        {kEbmlMaxIdLength, readValue, &maxIdLength},
+        {kEbmlMaxSizeLength, readValue, &maxSizeLength},
+        {0, nullptr, nullptr},
     };
     return reader.parseChildren(children, size) && readVersion == 1 && maxIdLength <= 4 &&
            maxSizeLength <= 8;

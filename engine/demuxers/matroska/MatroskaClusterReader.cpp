@@ -1,16 +1,11 @@
 #include "demuxers/matroska/MatroskaClusterReader.h"
+#include "demuxers/matroska/MatroskaIds.h"
 
 namespace Veradin {
 
 namespace {
 
-constexpr uint32_t kCluster = 0x1F43B675;
-constexpr uint32_t kTimecode = 0xE7;
-constexpr uint32_t kSimpleBlock = 0xA3;
-constexpr uint32_t kBlockGroup = 0xA0;
-constexpr uint32_t kBlock = 0xA1;
-constexpr uint32_t kReferenceBlock = 0xFB;
-constexpr uint32_t kDiscardPadding = 0x75A2;
+using namespace MatroskaId;
 
 constexpr uint64_t kFirstCapacity = 131072;
 constexpr uint64_t kMaxBlockSize = 2147483648u;

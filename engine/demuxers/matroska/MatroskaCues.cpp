@@ -2,19 +2,14 @@
 
 #include <cstring>
 
+#include "demuxers/matroska/MatroskaIds.h"
 #include "input/MemoryInputStream.h"
 
 namespace Veradin {
 
 namespace {
 
-constexpr uint32_t kCues = 0x1C53BB6B;
-constexpr uint32_t kCuePoint = 0xBB;
-constexpr uint32_t kCueTime = 0xB3;
-constexpr uint32_t kCueTrackPositions = 0xB7;
-constexpr uint32_t kCueTrack = 0xF7;
-constexpr uint32_t kCueClusterPosition = 0xF1;
-constexpr uint32_t kCueBlockNumber = 0x5378;
+using namespace MatroskaId;
 
 struct CueFill {
     MatroskaCuePoint* points;

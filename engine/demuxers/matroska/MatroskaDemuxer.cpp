@@ -6,6 +6,7 @@
 #include <numeric>
 
 #include "demuxers/matroska/EbmlHeader.h"
+#include "demuxers/matroska/MatroskaIds.h"
 #include "demuxers/matroska/MatroskaTags.h"
 #include "logging/Log.h"
 #include "memory/EngineAllocators.h"
@@ -16,24 +17,13 @@ namespace Veradin {
 
 namespace {
 
+using namespace MatroskaId;
+
 constexpr const char* kModule = "Matroska demuxer";
 
-constexpr uint32_t kSegment = 0x18538067;
-constexpr uint32_t kSeekHead = 0x114D9B74;
-constexpr uint32_t kSeek = 0x4DBB;
-constexpr uint32_t kSeekId = 0x53AB;
-constexpr uint32_t kSeekPosition = 0x53AC;
-constexpr uint32_t kInfo = 0x1549A966;
-constexpr uint32_t kTimecodeScale = 0x2AD7B1;
-constexpr uint32_t kDuration = 0x4489;
-constexpr uint32_t kMuxingApp = 0x4D80;
-constexpr uint32_t kWritingApp = 0x5741;
-
 // The indexed elements in the bit order of the seek index.
-constexpr uint32_t kIndexedIds[] = {kInfo, 0x1654AE6B, 0x1F43B675, 0x1254C367, 0x1C53BB6B};
+constexpr uint32_t kIndexedIds[] = {kInfo, kTracks, kCluster, kTags, kCues};
 constexpr const char* kIndexedNames[] = {"Info", "Tracks", "Cluster", "Tags", "Cues"};
-constexpr uint32_t kCluster = 0x1F43B675;
-constexpr uint32_t kClusterTimecode = 0xE7;
 constexpr uint32_t kAllKnown = 0x1F;
 constexpr uint32_t kRequired = 0x7;
 
@@ -669,7 +659,7 @@ uint64_t MatroskaDemuxer::clusterBefore(EbmlReader& reader, uint64_t target) {
                 next = static_cast<uint64_t>(child);
                 break;
             }
-            if (childId == kClusterTimecode && !timed) {
+            if (childId == kTimecode && !timed) {
                 timed = reader.readUnsigned(childSize, timecode);
                 if (!timed) {
                     break;

@@ -2,19 +2,14 @@
 
 #include <cstring>
 
+#include "demuxers/matroska/MatroskaIds.h"
 #include "input/MemoryInputStream.h"
 
 namespace Veradin {
 
 namespace {
 
-constexpr uint32_t kTags = 0x1254C367;
-constexpr uint32_t kTag = 0x7373;
-constexpr uint32_t kTargets = 0x63C0;
-constexpr uint32_t kTagTrackUid = 0x63C5;
-constexpr uint32_t kSimpleTag = 0x67C8;
-constexpr uint32_t kTagName = 0x45A3;
-constexpr uint32_t kTagString = 0x4487;
+using namespace MatroskaId;
 
 // One pass over the Tags payload for one description: first measuring the
 // tag list, then filling it.

@@ -5,16 +5,17 @@
 #include <numeric>
 
 #include "demuxers/XiphLacing.h"
+#include "demuxers/matroska/MatroskaIds.h"
 #include "logging/Log.h"
 
 namespace Veradin {
 
 namespace {
 
+using namespace MatroskaId;
+
 constexpr const char* kModule = "Matroska demuxer";
 
-constexpr uint32_t kTracks = 0x1654AE6B;
-constexpr uint32_t kTrackEntry = 0xAE;
 constexpr uint32_t kTextCapacity = 128;
 
 struct CodecName {
@@ -298,8 +299,8 @@ bool readHeight(EbmlReader& reader, uint64_t size, void* context) {
 bool readVideo(EbmlReader& reader, uint64_t size, void* context) {
     auto& entry = *static_cast<Entry*>(context);
     const EbmlReader::Child children[] = {
-        {0xB0, readWidth, &entry},
-        {0xBA, readHeight, &entry},
+        {kPixelWidth, readWidth, &entry},
+        {kPixelHeight, readHeight, &entry},
         {0, nullptr, nullptr},
     };
     if (!reader.parseChildren(children, size)) {
@@ -351,8 +352,8 @@ bool readEncodingKind(EbmlReader& reader, uint64_t size, void* context) {
 bool readContentEncoding(EbmlReader& reader, uint64_t size, void* context) {
     auto& entry = *static_cast<Entry*>(context);
     const EbmlReader::Child children[] = {
-        {0x5035, readEncodingKind, &entry.encrypted},
-        {0x5034, readEncodingKind, &entry.compressed},
+        {kContentEncryption, readEncodingKind, &entry.encrypted},
+        {kContentCompression, readEncodingKind, &entry.compressed},
         {0, nullptr, nullptr},
     };
     return reader.parseChildren(children, size);
@@ -360,7 +361,7 @@ bool readContentEncoding(EbmlReader& reader, uint64_t size, void* context) {
 
 bool readContentEncodings(EbmlReader& reader, uint64_t size, void* context) {
     const EbmlReader::Child children[] = {
-        {0x6240, readContentEncoding, context},
+        {kContentEncoding, readContentEncoding, context},
         {0, nullptr, nullptr},
     };
     return reader.parseChildren(children, size);
@@ -371,9 +372,9 @@ bool readAudio(EbmlReader& reader, uint64_t size, void* context) {
     entry.description.rate = 8000;
     entry.description.channels = 1;
     const EbmlReader::Child children[] = {
-        {0xB5, readSamplingFrequency, &entry},
-        {0x9F, readChannels, &entry},
-        {0x6264, readBitDepth, &entry},
+        {kSamplingFrequency, readSamplingFrequency, &entry},
+        {kChannels, readChannels, &entry},
+        {kBitDepth, readBitDepth, &entry},
         {0, nullptr, nullptr},
     };
     entry.audioSeen = reader.parseChildren(children, size);
@@ -384,16 +385,16 @@ bool readAudio(EbmlReader& reader, uint64_t size, void* context) {
 // came before the CodecID.
 bool readEntryChildren(Entry& entry, uint64_t size) {
     const EbmlReader::Child children[] = {
-        {0xD7, readNumber, &entry},
-        {0x73C5, readUid, &entry},
-        {0x83, readType, &entry},
-        {0x86, readCodecId, &entry},
-        {0x63A2, readCodecPrivate, &entry},
-        {0x23E383, readDefaultDuration, &entry},
-        {0x2383E3, readFrameRate, &entry},
-        {0xE0, readVideo, &entry},
-        {0xE1, readAudio, &entry},
-        {0x6D80, readContentEncodings, &entry},
+        {kTrackNumber, readNumber, &entry},
+        {kTrackUid, readUid, &entry},
+        {kTrackType, readType, &entry},
+        {kCodecId, readCodecId, &entry},
+        {kCodecPrivate, readCodecPrivate, &entry},
+        {kDefaultDuration, readDefaultDuration, &entry},
+        {kFrameRate, readFrameRate, &entry},
+        {kVideo, readVideo, &entry},
+        {kAudio, readAudio, &entry},
+        {kContentEncodings, readContentEncodings, &entry},
         {0, nullptr, nullptr},
     };
     if (!entry.reader->parseChildren(children, size)) {

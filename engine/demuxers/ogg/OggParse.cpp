@@ -4,19 +4,16 @@
 #include <cstring>
 #include <strings.h>
 
+#include "demuxers/SpeexHeader.h"
 #include "demuxers/ogg/VorbisComment.h"
 #include "logging/Log.h"
+#include "memory/LittleEndian.h"
 
 namespace Veradin {
 
 namespace {
 
 constexpr const char* kModule = "Ogg";
-
-uint32_t le32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 uint32_t be32(const uint8_t* p) {
     return static_cast<uint32_t>(p[0]) << 24 | static_cast<uint32_t>(p[1]) << 16 |
@@ -179,18 +176,18 @@ bool parseSpeexHeader(OggStream&, StreamDescription& description, const ogg_pack
     if (packet.packetno != 0) {
         return parseLaterHeader(description, packet, 0, allocator);
     }
-    if (packetSize(packet) < 80) {
+    SpeexHeader header;
+    if (!header.read(packet.packet, packetSize(packet))) {
         VDN_LOG_WARNING(kModule, "Speex header for stream #%u is too small!", description.id);
         return false;
     }
-    const uint8_t* p = packet.packet;
-    uint32_t channels = le32(p + 48);
+    uint32_t channels = header.channels;
     // The recorder's multichannel framing: one Speex frame per microphone in
     // every packet, announced by one extra header on serial number 1.
-    if (description.id == 1 && le32(p + 68) == 1 && channels == 1) {
+    if (description.id == 1 && header.extraHeaders == 1 && channels == 1) {
         channels = 13;
     }
-    setAudio(description, CODEC_SPEEX, le32(p + 36), channels);
+    setAudio(description, CODEC_SPEEX, header.rate, channels);
     return true;
 }
 
@@ -203,7 +200,7 @@ bool parseVorbisHeader(OggStream&, StreamDescription& description, const ogg_pac
         VDN_LOG_WARNING(kModule, "Vorbis header for stream #%u is too small!", description.id);
         return false;
     }
-    setAudio(description, CODEC_VORBIS, le32(packet.packet + 12), packet.packet[11]);
+    setAudio(description, CODEC_VORBIS, readLe32(packet.packet + 12), packet.packet[11]);
     return true;
 }
 

@@ -23,28 +23,28 @@ Application* app(void* data) {
     return static_cast<Application*>(data);
 }
 
-const vdn_video_callbacks kCallbacks = {
-    [](uint32_t w, uint32_t h, void* d) {
-        app(d)->events.push_back("open " + std::to_string(w) + "x" + std::to_string(h));
-        return app(d)->answer;
-    },
-    [](void* d) { app(d)->events.push_back("close"); },
-    [](const vdn_video_frame* f, void* d) {
-        app(d)->events.push_back("frame");
-        app(d)->data = f->data;
-        app(d)->width = f->width;
-        app(d)->height = f->height;
-    },
-    [](void* d) { app(d)->events.push_back("clear"); }, nullptr};
+const PictureCallbacks kCallbacks = {[](uint32_t w, uint32_t h, void* d) {
+                                         app(d)->events.push_back("open " + std::to_string(w) +
+                                                                  "x" + std::to_string(h));
+                                         return app(d)->answer;
+                                     },
+                                     [](void* d) { app(d)->events.push_back("close"); },
+                                     [](const uint8_t* picture, uint32_t w, uint32_t h, void* d) {
+                                         app(d)->events.push_back("frame");
+                                         app(d)->data = picture;
+                                         app(d)->width = w;
+                                         app(d)->height = h;
+                                     },
+                                     [](void* d) { app(d)->events.push_back("clear"); }, nullptr};
 
 } // namespace
 
 TEST(CallbackVideoOutputTest, ForwardsEveryEventWithItsLogLine) {
     Application application;
-    vdn_video_callbacks callbacks = kCallbacks;
+    PictureCallbacks callbacks = kCallbacks;
     callbacks.data = &application;
     Testing::LogCapture log;
-    CallbackVideoOutput output(&callbacks);
+    CallbackVideoOutput output(callbacks);
 
     application.answer = 1;
     EXPECT_FALSE(output.open(640, 480));

@@ -8,6 +8,7 @@
 
 #include "decoder/codecs/audio/OpusFraming.h"
 #include "logging/Log.h"
+#include "memory/LittleEndian.h"
 #include "memory/Rational.h"
 
 namespace Veradin {
@@ -20,11 +21,6 @@ constexpr uint32_t kDecodingRate = 48000;
 constexpr uint32_t kMaxPacketMilliseconds = 120;
 constexpr uint32_t kMinHeaderSize = 19;
 constexpr uint32_t kMappingOffset = 21;
-
-uint32_t readLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 } // namespace
 

@@ -5,7 +5,9 @@
 #include <speex/speex.h>
 #include <speex/speex_callbacks.h>
 
+#include "demuxers/SpeexHeader.h"
 #include "logging/Log.h"
+#include "memory/LittleEndian.h"
 #include "memory/Rational.h"
 
 namespace Veradin {
@@ -13,19 +15,8 @@ namespace Veradin {
 namespace {
 
 constexpr const char* kModule = "Speex decoder";
-constexpr uint32_t kHeaderSize = 80;
-constexpr uint32_t kRateOffset = 36;
-constexpr uint32_t kModeOffset = 40;
-constexpr uint32_t kModeVersionOffset = 44;
-constexpr uint32_t kFrameSizeOffset = 56;
-constexpr uint32_t kFramesPerPacketOffset = 64;
 // speexenc writes at most 10; more is taken as a damaged header.
 constexpr uint32_t kMaxFramesPerPacket = 64;
-
-uint32_t readLe32(const uint8_t* p) {
-    return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 |
-           static_cast<uint32_t>(p[2]) << 16 | static_cast<uint32_t>(p[3]) << 24;
-}
 
 } // namespace
 
@@ -42,7 +33,7 @@ bool SpeexDecoder::open(const StreamDescription& description) {
         VDN_LOG_ERROR(kModule, "Empty header!");
         return false;
     }
-    if (description.headerSizes[0] != kHeaderSize) {
+    if (description.headerSizes[0] != SpeexHeader::kSize) {
         VDN_LOG_ERROR(kModule, "Invalid header size!");
         return false;
     }
@@ -50,7 +41,9 @@ bool SpeexDecoder::open(const StreamDescription& description) {
         VDN_LOG_ERROR(kModule, "Wrong header!");
         return false;
     }
-    const uint32_t rate = readLe32(header + kRateOffset);
+    SpeexHeader fields;
+    fields.read(header, description.headerSizes[0]);
+    const uint32_t rate = fields.rate;
     if (rate != description.rate) {
         VDN_LOG_ERROR(kModule,
                       "Rate read from Speex header is different than read from the stream!");
@@ -65,21 +58,21 @@ bool SpeexDecoder::open(const StreamDescription& description) {
     }
     rate_ = rate;
     channels_ = description.channels;
-    const uint32_t mode = readLe32(header + kModeOffset);
+    const uint32_t mode = fields.mode;
     if (mode > 2) {
         VDN_LOG_ERROR(kModule, "Unsupported mode!");
         return false;
     }
     const SpeexMode* speexMode = speex_lib_get_mode(static_cast<int>(mode));
-    if (speexMode == nullptr || static_cast<uint32_t>(speexMode->bitstream_version) !=
-                                    readLe32(header + kModeVersionOffset)) {
+    if (speexMode == nullptr ||
+        static_cast<uint32_t>(speexMode->bitstream_version) != fields.modeBitstreamVersion) {
         VDN_LOG_ERROR(kModule, "Incompatible bitstream versions!");
         return false;
     }
     if (!createChannelDecoders(static_cast<int>(mode))) {
         return false;
     }
-    frameSize_ = readLe32(header + kFrameSizeOffset);
+    frameSize_ = fields.frameSize;
     int stateFrameSize = 0;
     speex_decoder_ctl(states_[0], SPEEX_GET_FRAME_SIZE, &stateFrameSize);
     if (frameSize_ == 0 || static_cast<uint32_t>(stateFrameSize) != frameSize_) {
@@ -88,8 +81,7 @@ bool SpeexDecoder::open(const StreamDescription& description) {
         return false;
     }
     if (channels_ <= 2) {
-        framesPerPacket_ =
-            std::clamp<uint32_t>(readLe32(header + kFramesPerPacketOffset), 1, kMaxFramesPerPacket);
+        framesPerPacket_ = std::clamp<uint32_t>(fields.framesPerPacket, 1, kMaxFramesPerPacket);
     }
     decoded_ = static_cast<float*>(allocator_.allocate(
         static_cast<uint64_t>(channels_) * frameSize_ * framesPerPacket_ * sizeof(float), 16));

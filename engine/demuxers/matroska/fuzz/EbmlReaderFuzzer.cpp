@@ -3,9 +3,11 @@
 
 #include "demuxers/matroska/EbmlHeader.h"
 #include "demuxers/matroska/EbmlReader.h"
+#include "demuxers/matroska/MatroskaIds.h"
 #include "input/MemoryInputStream.h"
 
 using namespace Veradin;
+using namespace Veradin::MatroskaId;
 
 namespace {
 
@@ -46,19 +48,32 @@ bool readMaster(EbmlReader& reader, uint64_t size, void* context) {
         return reader.input()->skip(size);
     }
     const EbmlReader::Child children[] = {
-        {0x18538067, readMaster, &depth}, {0x114D9B74, readMaster, &depth},
-        {0x4DBB, readMaster, &depth},     {0x1549A966, readMaster, &depth},
-        {0x1654AE6B, readMaster, &depth}, {0xAE, readMaster, &depth},
-        {0xE0, readMaster, &depth},       {0xE1, readMaster, &depth},
-        {0x1254C367, readMaster, &depth}, {0x7373, readMaster, &depth},
-        {0x67C8, readMaster, &depth},     {0x1C53BB6B, readMaster, &depth},
-        {0xBB, readMaster, &depth},       {0xB7, readMaster, &depth},
-        {0x1F43B675, readMaster, &depth}, {0x53AB, readUnsigned32, nullptr},
-        {0x53AC, readUnsigned, nullptr},  {0x2AD7B1, readUnsigned, nullptr},
-        {0x4489, readFloat, nullptr},     {0x4D80, readText, nullptr},
-        {0xD7, readUnsigned32, nullptr},  {0x86, readText, nullptr},
-        {0xB0, readUnsigned16, nullptr},  {0xB5, readFloat, nullptr},
-        {0xE7, readUnsigned, nullptr},    {0, nullptr, nullptr},
+        {kSegment, readMaster, &depth},
+        {kSeekHead, readMaster, &depth},
+        {kSeek, readMaster, &depth},
+        {kInfo, readMaster, &depth},
+        {kTracks, readMaster, &depth},
+        {kTrackEntry, readMaster, &depth},
+        {kVideo, readMaster, &depth},
+        {kAudio, readMaster, &depth},
+        {kTags, readMaster, &depth},
+        {kTag, readMaster, &depth},
+        {kSimpleTag, readMaster, &depth},
+        {kCues, readMaster, &depth},
+        {kCuePoint, readMaster, &depth},
+        {kCueTrackPositions, readMaster, &depth},
+        {kCluster, readMaster, &depth},
+        {kSeekId, readUnsigned32, nullptr},
+        {kSeekPosition, readUnsigned, nullptr},
+        {kTimecodeScale, readUnsigned, nullptr},
+        {kDuration, readFloat, nullptr},
+        {kMuxingApp, readText, nullptr},
+        {kTrackNumber, readUnsigned32, nullptr},
+        {kCodecId, readText, nullptr},
+        {kPixelWidth, readUnsigned16, nullptr},
+        {kSamplingFrequency, readFloat, nullptr},
+        {kTimecode, readUnsigned, nullptr},
+        {0, nullptr, nullptr},
     };
     return reader.parseChildren(children, size);
 }

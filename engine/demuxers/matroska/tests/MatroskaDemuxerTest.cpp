@@ -33,25 +33,25 @@ struct CueSpec {
 };
 
 E::Bytes info(bool withDuration = true) {
-    return withDuration ? E::master(E::Info, {E::uint(E::TimecodeScale, 1000000),
-                                              E::floating(E::Duration, 40.0)})
-                        : E::master(E::Info, {E::uint(E::TimecodeScale, 1000000)});
+    return withDuration ? E::master(E::kInfo, {E::uint(E::kTimecodeScale, 1000000),
+                                               E::floating(E::kDuration, 40.0)})
+                        : E::master(E::kInfo, {E::uint(E::kTimecodeScale, 1000000)});
 }
 
 // A file of Info, `tracks`, `extra`, Cues (positions written in 8 bytes, so
 // that their size does not depend on them) and the clusters; each block a
 // keyframe of track 1 whose frame names its cluster and block.
 E::Bytes makeFile(const std::vector<ClusterSpec>& clusters, const std::vector<CueSpec>& cues,
-                  const E::Bytes& tracks = E::master(E::Tracks, {E::opusTrack(1, 1)}),
+                  const E::Bytes& tracks = E::master(E::kTracks, {E::opusTrack(1, 1)}),
                   const E::Bytes& extra = "", bool withDuration = true) {
     std::vector<E::Bytes> written;
     for (size_t c = 0; c < clusters.size(); ++c) {
-        E::Bytes payload = E::uint(E::Timecode, clusters[c].time);
+        E::Bytes payload = E::uint(E::kTimecode, clusters[c].time);
         for (size_t b = 0; b < clusters[c].blocks.size(); ++b) {
             payload += E::simpleBlock(1, clusters[c].blocks[b], 0x80,
                                       E::opusFrame(static_cast<char>('a' + c * 8 + b)));
         }
-        written.push_back(E::element(E::Cluster, payload));
+        written.push_back(E::element(E::kCluster, payload));
     }
     auto cueElement = [&](const std::vector<uint64_t>& positions) {
         if (cues.empty()) {
@@ -60,14 +60,14 @@ E::Bytes makeFile(const std::vector<ClusterSpec>& clusters, const std::vector<Cu
         E::Bytes payload;
         for (size_t i = 0; i < cues.size(); ++i) {
             payload += E::master(
-                E::CuePoint,
-                {E::uint(E::CueTime, cues[i].time),
-                 E::master(E::CueTrackPositions,
-                           {E::uint(E::CueTrack, 1),
-                            E::element(E::CueClusterPosition, E::uintBytes(positions[i], 8)),
-                            E::uint(E::CueBlockNumber, cues[i].blockNumber)})});
+                E::kCuePoint,
+                {E::uint(E::kCueTime, cues[i].time),
+                 E::master(E::kCueTrackPositions,
+                           {E::uint(E::kCueTrack, 1),
+                            E::element(E::kCueClusterPosition, E::uintBytes(positions[i], 8)),
+                            E::uint(E::kCueBlockNumber, cues[i].blockNumber)})});
         }
-        return E::element(E::Cues, payload);
+        return E::element(E::kCues, payload);
     };
     const E::Bytes head = info(withDuration) + tracks + extra;
     uint64_t offset = head.size() + cueElement(std::vector<uint64_t>(cues.size(), 0)).size();
@@ -84,7 +84,7 @@ E::Bytes makeFile(const std::vector<ClusterSpec>& clusters, const std::vector<Cu
     for (const E::Bytes& cluster : written) {
         segment += cluster;
     }
-    return E::ebmlHeader() + E::element(E::Segment, segment);
+    return E::ebmlHeader() + E::element(E::kSegment, segment);
 }
 
 int64_t ms(int64_t samples) {
@@ -257,12 +257,13 @@ std::string xiphLace(const std::vector<std::string>& packets, int countByte = -1
 }
 
 E::Bytes vorbisFile(const std::string& codecPrivate) {
-    const E::Bytes track = E::master(
-        E::TrackEntry,
-        {E::uint(E::TrackNumber, 1), E::uint(E::TrackUID, 1), E::uint(E::TrackType, 2),
-         E::text(E::CodecID, "A_VORBIS"), E::element(E::CodecPrivate, codecPrivate),
-         E::master(E::Audio, {E::floating(E::SamplingFrequency, 44100), E::uint(E::Channels, 2)})});
-    return makeFile({{0, {0}}}, {}, E::master(E::Tracks, {track}));
+    const E::Bytes track =
+        E::master(E::kTrackEntry,
+                  {E::uint(E::kTrackNumber, 1), E::uint(E::kTrackUid, 1), E::uint(E::kTrackType, 2),
+                   E::text(E::kCodecId, "A_VORBIS"), E::element(E::kCodecPrivate, codecPrivate),
+                   E::master(E::kAudio, {E::floating(E::kSamplingFrequency, 44100),
+                                         E::uint(E::kChannels, 2)})});
+    return makeFile({{0, {0}}}, {}, E::master(E::kTracks, {track}));
 }
 
 } // namespace
@@ -312,15 +313,16 @@ TEST(MatroskaDemuxerTest, XiphLacedPrivateDataGivesTwoOrThreeHeaders) {
 namespace {
 
 E::Bytes vp8Track(std::initializer_list<E::Bytes> extra, bool withVideo = true) {
-    E::Bytes payload = E::uint(E::TrackNumber, 1) + E::uint(E::TrackUID, 100) +
-                       E::uint(E::TrackType, 1) + E::text(E::CodecID, "V_VP8");
+    E::Bytes payload = E::uint(E::kTrackNumber, 1) + E::uint(E::kTrackUid, 100) +
+                       E::uint(E::kTrackType, 1) + E::text(E::kCodecId, "V_VP8");
     for (const E::Bytes& e : extra) {
         payload += e;
     }
     if (withVideo) {
-        payload += E::master(E::Video, {E::uint(E::PixelWidth, 160), E::uint(E::PixelHeight, 120)});
+        payload +=
+            E::master(E::kVideo, {E::uint(E::kPixelWidth, 160), E::uint(E::kPixelHeight, 120)});
     }
-    return E::master(E::Tracks, {E::element(E::TrackEntry, payload)});
+    return E::master(E::kTracks, {E::element(E::kTrackEntry, payload)});
 }
 
 } // namespace
@@ -332,27 +334,29 @@ TEST(MatroskaDemuxerTest, VideoFrameRatesComeFromTheTableOrTheirFraction) {
         uint32_t num;
         uint32_t den;
     } cases[] = {
-        {"40000000 ns", vp8Track({E::uint(E::DefaultDuration, 40000000)}), 25, 1},
-        {"33366667 ns", vp8Track({E::uint(E::DefaultDuration, 33366667)}), 30000, 1001},
-        {"30000000 ns", vp8Track({E::uint(E::DefaultDuration, 30000000)}), 100, 3},
-        {"41708333 ns", vp8Track({E::uint(E::DefaultDuration, 41708333)}), 24000, 1001},
-        {"41666667 ns", vp8Track({E::uint(E::DefaultDuration, 41666667)}), 24, 1},
-        {"20000000 ns", vp8Track({E::uint(E::DefaultDuration, 20000000)}), 50, 1},
-        {"16683333 ns", vp8Track({E::uint(E::DefaultDuration, 16683333)}), 60000, 1001},
-        {"8341675 ns", vp8Track({E::uint(E::DefaultDuration, 8341675)}), 2997, 25},
-        {"quotient too large", vp8Track({E::uint(E::DefaultDuration, 4294967297)}), 1, 1},
-        {"FrameRate 29.97", vp8Track({E::floating(E::FrameRate, 29.97)}), 30000, 1001},
-        {"FrameRate 12.5", vp8Track({E::floating(E::FrameRate, 12.5)}), 25, 2},
-        {"FrameRate below 1/1000", vp8Track({E::floating(E::FrameRate, 0.0001)}), 1, 1},
+        {"40000000 ns", vp8Track({E::uint(E::kDefaultDuration, 40000000)}), 25, 1},
+        {"33366667 ns", vp8Track({E::uint(E::kDefaultDuration, 33366667)}), 30000, 1001},
+        {"30000000 ns", vp8Track({E::uint(E::kDefaultDuration, 30000000)}), 100, 3},
+        {"41708333 ns", vp8Track({E::uint(E::kDefaultDuration, 41708333)}), 24000, 1001},
+        {"41666667 ns", vp8Track({E::uint(E::kDefaultDuration, 41666667)}), 24, 1},
+        {"20000000 ns", vp8Track({E::uint(E::kDefaultDuration, 20000000)}), 50, 1},
+        {"16683333 ns", vp8Track({E::uint(E::kDefaultDuration, 16683333)}), 60000, 1001},
+        {"8341675 ns", vp8Track({E::uint(E::kDefaultDuration, 8341675)}), 2997, 25},
+        {"quotient too large", vp8Track({E::uint(E::kDefaultDuration, 4294967297)}), 1, 1},
+        {"FrameRate 29.97", vp8Track({E::floating(E::kFrameRate, 29.97)}), 30000, 1001},
+        {"FrameRate 12.5", vp8Track({E::floating(E::kFrameRate, 12.5)}), 25, 2},
+        {"FrameRate below 1/1000", vp8Track({E::floating(E::kFrameRate, 0.0001)}), 1, 1},
         {"DefaultDuration first",
-         vp8Track({E::floating(E::FrameRate, 12.5), E::uint(E::DefaultDuration, 40000000)}), 25, 1},
+         vp8Track({E::floating(E::kFrameRate, 12.5), E::uint(E::kDefaultDuration, 40000000)}), 25,
+         1},
         {"FrameRate inside Video",
-         E::master(E::Tracks, {E::master(E::TrackEntry,
-                                         {E::uint(E::TrackNumber, 1), E::uint(E::TrackUID, 100),
-                                          E::uint(E::TrackType, 1), E::text(E::CodecID, "V_VP8"),
-                                          E::master(E::Video, {E::uint(E::PixelWidth, 160),
-                                                               E::uint(E::PixelHeight, 120),
-                                                               E::floating(E::FrameRate, 50)})})}),
+         E::master(
+             E::kTracks,
+             {E::master(E::kTrackEntry, {E::uint(E::kTrackNumber, 1), E::uint(E::kTrackUid, 100),
+                                         E::uint(E::kTrackType, 1), E::text(E::kCodecId, "V_VP8"),
+                                         E::master(E::kVideo, {E::uint(E::kPixelWidth, 160),
+                                                               E::uint(E::kPixelHeight, 120),
+                                                               E::floating(E::kFrameRate, 50)})})}),
          1, 1},
         {"no rate", vp8Track({}), 1, 1},
     };
@@ -411,11 +415,11 @@ TEST(MatroskaDemuxerTest, VideoWithoutFrameDurationIsTimedByItsBlocks) {
 // (found by their cluster's identifier from the end of the file, or through
 // the last cue); -1 where no block tells it.
 TEST(MatroskaDemuxerTest, WithoutDurationTheEndComesFromTheLastBlocks) {
-    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes tracks = E::master(E::kTracks, {E::opusTrack(1, 1)});
     auto cluster = [](uint64_t time, uint32_t track) {
-        return E::element(E::Cluster, E::uint(E::Timecode, time) +
-                                          E::simpleBlock(1, 0, 0x80, E::opusFrame()) +
-                                          E::simpleBlock(track, 20, 0x80, E::opusFrame()));
+        return E::element(E::kCluster, E::uint(E::kTimecode, time) +
+                                           E::simpleBlock(1, 0, 0x80, E::opusFrame()) +
+                                           E::simpleBlock(track, 20, 0x80, E::opusFrame()));
     };
     const struct {
         const char* what;
@@ -429,12 +433,12 @@ TEST(MatroskaDemuxerTest, WithoutDurationTheEndComesFromTheLastBlocks) {
          E::file({info(false), tracks, cluster(0, 1), cluster(1000, 9)}), 1020000000, 3},
         {"only blocks of an unknown track after the first",
          E::file({info(false), tracks,
-                  E::element(E::Cluster, E::uint(E::Timecode, 0) +
-                                             E::simpleBlock(9, 0, 0x80, E::opusFrame()))}),
+                  E::element(E::kCluster, E::uint(E::kTimecode, 0) +
+                                              E::simpleBlock(9, 0, 0x80, E::opusFrame()))}),
          -1, 0},
         {"no Duration and a live cluster",
          E::file({info(false), tracks, cluster(0, 1),
-                  E::id(E::Cluster) + E::size(kEbmlUnknownSize, 8) + E::uint(E::Timecode, 500) +
+                  E::id(E::kCluster) + E::size(kEbmlUnknownSize, 8) + E::uint(E::kTimecode, 500) +
                       E::simpleBlock(1, 0, 0x80, E::opusFrame())}),
          520000000, 3},
     };
@@ -446,7 +450,7 @@ TEST(MatroskaDemuxerTest, WithoutDurationTheEndComesFromTheLastBlocks) {
         EXPECT_EQ(readAll(*file.demuxer).size(), c.packets);
     }
     const E::Bytes withCues = makeFile({{0, {0}}, {1000, {0, 20}}}, {{0, 0, 1}, {1000, 1, 1}},
-                                       E::master(E::Tracks, {E::opusTrack(1, 1)}), "", false);
+                                       E::master(E::kTracks, {E::opusTrack(1, 1)}), "", false);
     Opened file(&withCues);
     ASSERT_TRUE(file.opened);
     EXPECT_EQ(file.demuxer->endTime(), 1040000000);
@@ -455,11 +459,11 @@ TEST(MatroskaDemuxerTest, WithoutDurationTheEndComesFromTheLastBlocks) {
 TEST(MatroskaDemuxerTest, TracksThatCannotPlayAreSkippedOrFailTheFile) {
     // Opus declared as a video track, and a video track without a picture size.
     const E::Bytes wrongType =
-        E::master(E::TrackEntry, {E::uint(E::TrackNumber, 2), E::uint(E::TrackUID, 2),
-                                  E::uint(E::TrackType, 1), E::text(E::CodecID, "A_OPUS")});
+        E::master(E::kTrackEntry, {E::uint(E::kTrackNumber, 2), E::uint(E::kTrackUid, 2),
+                                   E::uint(E::kTrackType, 1), E::text(E::kCodecId, "A_OPUS")});
     {
         const E::Bytes bytes =
-            makeFile({{0, {0}}}, {}, E::master(E::Tracks, {wrongType, E::opusTrack(1, 1)}));
+            makeFile({{0, {0}}}, {}, E::master(E::kTracks, {wrongType, E::opusTrack(1, 1)}));
         Opened file(&bytes);
         ASSERT_TRUE(file.opened);
         ASSERT_EQ(file.streams.count(), 1u);
@@ -467,15 +471,15 @@ TEST(MatroskaDemuxerTest, TracksThatCannotPlayAreSkippedOrFailTheFile) {
         EXPECT_EQ(readAll(*file.demuxer).size(), 1u);
     }
     expectOpenFails(makeFile({{0, {0}}}, {}, vp8Track({}, false)), {kTracks, kSegment});
-    expectOpenFails(makeFile({{0, {0}}}, {}, E::master(E::Tracks, {E::opusTrack(0, 1)})),
+    expectOpenFails(makeFile({{0, {0}}}, {}, E::master(E::kTracks, {E::opusTrack(0, 1)})),
                     {kTracks, kSegment});
     for (double rate : {0.0, -8000.0, 0.5, 3e9}) {
         SCOPED_TRACE(rate);
         const E::Bytes track = E::master(
-            E::TrackEntry, {E::uint(E::TrackNumber, 1), E::uint(E::TrackUID, 1),
-                            E::uint(E::TrackType, 2), E::text(E::CodecID, "A_OPUS"),
-                            E::master(E::Audio, {E::floating(E::SamplingFrequency, rate)})});
-        expectOpenFails(makeFile({{0, {0}}}, {}, E::master(E::Tracks, {track})),
+            E::kTrackEntry, {E::uint(E::kTrackNumber, 1), E::uint(E::kTrackUid, 1),
+                             E::uint(E::kTrackType, 2), E::text(E::kCodecId, "A_OPUS"),
+                             E::master(E::kAudio, {E::floating(E::kSamplingFrequency, rate)})});
+        expectOpenFails(makeFile({{0, {0}}}, {}, E::master(E::kTracks, {track})),
                         {kTracks, kSegment});
     }
 }
@@ -483,7 +487,7 @@ TEST(MatroskaDemuxerTest, TracksThatCannotPlayAreSkippedOrFailTheFile) {
 namespace {
 
 E::Bytes simpleTag(const std::string& name, const std::string& value) {
-    return E::master(E::SimpleTag, {E::text(E::TagName, name), E::text(E::TagString, value)});
+    return E::master(E::kSimpleTag, {E::text(E::kTagName, name), E::text(E::kTagString, value)});
 }
 
 std::vector<std::string> tagTexts(const StreamDescription& d) {
@@ -527,7 +531,7 @@ TEST(MatroskaDemuxerTest, TagsGoToTheirTrackOrToEveryTrack) {
     std::vector<E::Bytes> headers;
     uint64_t size = inner.size();
     for (int i = 0; i < 100000; ++i) {
-        headers.push_back(E::id(E::SimpleTag) + E::size(size));
+        headers.push_back(E::id(E::kSimpleTag) + E::size(size));
         size += headers.back().size();
     }
     E::Bytes nested;
@@ -537,14 +541,14 @@ TEST(MatroskaDemuxerTest, TagsGoToTheirTrackOrToEveryTrack) {
     }
     nested += inner;
     const E::Bytes tags = E::master(
-        E::Tags,
-        {E::master(E::Tag, {E::master(E::Targets, {E::uint(E::TagTrackUID, 2)}),
-                            simpleTag("OTHER", "track")}),
-         E::master(E::Tag, {E::master(E::Targets, {E::uint(E::TagTrackUID, 1)}),
-                            E::master(E::SimpleTag, {E::text(E::TagName, "EMPTY")}),
-                            E::element(E::SimpleTag, E::text(E::TagName, "TOP") + nested)})});
+        E::kTags,
+        {E::master(E::kTag, {E::master(E::kTargets, {E::uint(E::kTagTrackUid, 2)}),
+                             simpleTag("OTHER", "track")}),
+         E::master(E::kTag, {E::master(E::kTargets, {E::uint(E::kTagTrackUid, 1)}),
+                             E::master(E::kSimpleTag, {E::text(E::kTagName, "EMPTY")}),
+                             E::element(E::kSimpleTag, E::text(E::kTagName, "TOP") + nested)})});
     const E::Bytes bytes =
-        makeFile({{0, {0}}}, {}, E::master(E::Tracks, {E::opusTrack(1, 1)}), tags);
+        makeFile({{0, {0}}}, {}, E::master(E::kTracks, {E::opusTrack(1, 1)}), tags);
     Opened file(&bytes);
     ASSERT_TRUE(file.opened);
     EXPECT_EQ(tagTexts(file.streams[0]), (std::vector<std::string>{"EMPTY=", "TOP="}));
@@ -555,21 +559,21 @@ TEST(MatroskaDemuxerTest, TagsGoToTheirTrackOrToEveryTrack) {
 TEST(MatroskaDemuxerTest, SixtyFourBitTrackUidsPlayAndKeepTheirTags) {
     const uint64_t big = 0xF123456789ABCDEFu;
     const E::Bytes tags = E::master(
-        E::Tags, {E::master(E::Tag, {E::master(E::Targets, {E::uint(E::TagTrackUID, big)}),
-                                     simpleTag("CODE0", "SED")}),
-                  E::master(E::Tag, {E::master(E::Targets, {E::uint(E::TagTrackUID, big + 1)}),
-                                     simpleTag("CODE0", "LAW")})});
+        E::kTags, {E::master(E::kTag, {E::master(E::kTargets, {E::uint(E::kTagTrackUid, big)}),
+                                       simpleTag("CODE0", "SED")}),
+                   E::master(E::kTag, {E::master(E::kTargets, {E::uint(E::kTagTrackUid, big + 1)}),
+                                       simpleTag("CODE0", "LAW")})});
     const struct {
         const char* what;
         E::Bytes tracks;
         std::vector<uint32_t> ids;
     } cases[] = {
-        {"track number free", E::master(E::Tracks, {E::opusTrack(1, big)}), {1}},
+        {"track number free", E::master(E::kTracks, {E::opusTrack(1, big)}), {1}},
         {"track number taken by a later UID",
-         E::master(E::Tracks, {E::opusTrack(1, big), E::opusTrack(2, 1)}),
+         E::master(E::kTracks, {E::opusTrack(1, big), E::opusTrack(2, 1)}),
          {2, 1}},
         {"two large UIDs",
-         E::master(E::Tracks, {E::opusTrack(1, big), E::opusTrack(2, big + 1)}),
+         E::master(E::kTracks, {E::opusTrack(1, big), E::opusTrack(2, big + 1)}),
          {1, 2}},
     };
     for (const auto& c : cases) {
@@ -590,68 +594,68 @@ TEST(MatroskaDemuxerTest, SixtyFourBitTrackUidsPlayAndKeepTheirTags) {
 }
 
 TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
-    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
-    const E::Bytes cluster = E::element(E::Cluster, E::uint(E::Timecode, 0) +
-                                                        E::simpleBlock(1, 0, 0x80, E::opusFrame()));
+    const E::Bytes tracks = E::master(E::kTracks, {E::opusTrack(1, 1)});
+    const E::Bytes cluster = E::element(
+        E::kCluster, E::uint(E::kTimecode, 0) + E::simpleBlock(1, 0, 0x80, E::opusFrame()));
     const struct {
         const char* what;
         E::Bytes bytes;
         std::vector<std::string> errors;
     } cases[] = {
         {"no segment",
-         E::ebmlHeader() + E::element(E::Void, "xx"),
+         E::ebmlHeader() + E::element(E::kVoid, "xx"),
          {"Failed to read segment header info!", kSegment}},
         {"unknown-size element before the segment",
-         E::ebmlHeader() + E::id(E::Void) + E::unknownSize() + E::element(E::Segment, ""),
+         E::ebmlHeader() + E::id(E::kVoid) + E::unknownSize() + E::element(E::kSegment, ""),
          {"Failed to skip element in search for segment!", kSegment}},
         {"no cluster", E::file({info(), tracks}), {"Failed to build seek head!", kSegment}},
         {"element past the segment end",
-         E::ebmlHeader() + E::id(E::Segment) + E::size(info().size() + 3) + info() +
-             E::id(E::Void) + E::size(50) + std::string(60, '\0'),
+         E::ebmlHeader() + E::id(E::kSegment) + E::size(info().size() + 3) + info() +
+             E::id(E::kVoid) + E::size(50) + std::string(60, '\0'),
          {"Failed to read element header!", "Failed to build seek head!", kSegment}},
         {"seek head of unknown size",
-         E::file({E::id(E::SeekHead) + E::unknownSize(), info(), tracks, cluster}),
+         E::file({E::id(E::kSeekHead) + E::unknownSize(), info(), tracks, cluster}),
          {"Failed to read seek head element!", "Failed to build seek head!", kSegment}},
         {"timecode scale 0",
-         E::file({E::master(E::Info, {E::uint(E::TimecodeScale, 0)}), tracks, cluster}),
+         E::file({E::master(E::kInfo, {E::uint(E::kTimecodeScale, 0)}), tracks, cluster}),
          {"Failed to read segment information!", kSegment}},
         {"info child past the info",
-         E::file(
-             {E::element(E::Info, E::id(E::TimecodeScale) + E::size(8) + "\x01"), tracks, cluster}),
+         E::file({E::element(E::kInfo, E::id(E::kTimecodeScale) + E::size(8) + "\x01"), tracks,
+                  cluster}),
          {"Failed to read segment information!", kSegment}},
         {"tags with a child past them",
          E::file({info(), tracks,
-                  E::element(E::Tags, E::master(E::Tag, {}) + E::id(E::Tag) + E::size(9)),
+                  E::element(E::kTags, E::master(E::kTag, {}) + E::id(E::kTag) + E::size(9)),
                   cluster}),
          {"Failed to read tags!", kSegment}},
         {"cue times going back",
          E::file({info(), tracks,
                   E::master(
-                      E::Cues,
-                      {E::master(E::CuePoint, {E::uint(E::CueTime, 5),
-                                               E::master(E::CueTrackPositions,
-                                                         {E::uint(E::CueTrack, 1),
-                                                          E::uint(E::CueClusterPosition, 1)})}),
-                       E::master(E::CuePoint, {E::uint(E::CueTime, 4),
-                                               E::master(E::CueTrackPositions,
-                                                         {E::uint(E::CueTrack, 1),
-                                                          E::uint(E::CueClusterPosition, 1)})})}),
+                      E::kCues,
+                      {E::master(E::kCuePoint, {E::uint(E::kCueTime, 5),
+                                                E::master(E::kCueTrackPositions,
+                                                          {E::uint(E::kCueTrack, 1),
+                                                           E::uint(E::kCueClusterPosition, 1)})}),
+                       E::master(E::kCuePoint, {E::uint(E::kCueTime, 4),
+                                                E::master(E::kCueTrackPositions,
+                                                          {E::uint(E::kCueTrack, 1),
+                                                           E::uint(E::kCueClusterPosition, 1)})})}),
                   cluster}),
          {"Failed to read cueing points!", kSegment}},
         {"cue block number 0",
          E::file({info(), tracks,
-                  E::master(E::Cues,
-                            {E::master(E::CuePoint, {E::uint(E::CueTime, 5),
-                                                     E::master(E::CueTrackPositions,
-                                                               {E::uint(E::CueTrack, 1),
-                                                                E::uint(E::CueClusterPosition, 1),
-                                                                E::uint(E::CueBlockNumber, 0)})})}),
+                  E::master(E::kCues, {E::master(E::kCuePoint,
+                                                 {E::uint(E::kCueTime, 5),
+                                                  E::master(E::kCueTrackPositions,
+                                                            {E::uint(E::kCueTrack, 1),
+                                                             E::uint(E::kCueClusterPosition, 1),
+                                                             E::uint(E::kCueBlockNumber, 0)})})}),
                   cluster}),
          {"Failed to read cueing points!", kSegment}},
         {"block before the cluster timecode",
          E::file({info(), tracks,
-                  E::element(E::Cluster, E::simpleBlock(1, 0, 0x80, E::opusFrame()) +
-                                             E::uint(E::Timecode, 0))}),
+                  E::element(E::kCluster, E::simpleBlock(1, 0, 0x80, E::opusFrame()) +
+                                              E::uint(E::kTimecode, 0))}),
          {"Failed to read first cluster!", kSegment}},
     };
     for (const auto& c : cases) {
@@ -664,14 +668,14 @@ TEST(MatroskaDemuxerTest, DamagedSegmentsFailWithTheirMessages) {
 // segment, one byte off) is dropped and the segment scanned; cues that point
 // at no cluster are dropped and a seek walks the clusters.
 TEST(MatroskaDemuxerTest, IndexEntriesThatPointElsewhereAreIgnored) {
-    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
-    const E::Bytes cluster = E::element(E::Cluster, E::uint(E::Timecode, 0) +
-                                                        E::simpleBlock(1, 0, 0x80, E::opusFrame()));
+    const E::Bytes tracks = E::master(E::kTracks, {E::opusTrack(1, 1)});
+    const E::Bytes cluster = E::element(
+        E::kCluster, E::uint(E::kTimecode, 0) + E::simpleBlock(1, 0, 0x80, E::opusFrame()));
     const auto seekHead = [](uint64_t infoPosition) {
         return E::master(
-            E::SeekHead,
-            {E::master(E::Seek, {E::element(E::SeekID, E::id(E::Info)),
-                                 E::element(E::SeekPosition, E::uintBytes(infoPosition, 8))})});
+            E::kSeekHead,
+            {E::master(E::kSeek, {E::element(E::kSeekId, E::id(E::kInfo)),
+                                  E::element(E::kSeekPosition, E::uintBytes(infoPosition, 8))})});
     };
     const uint64_t infoPosition = seekHead(0).size();
     for (const uint64_t position : {uint64_t{1} << 30, infoPosition + 1, infoPosition - 1}) {
@@ -687,10 +691,10 @@ TEST(MatroskaDemuxerTest, IndexEntriesThatPointElsewhereAreIgnored) {
 
     // The cue names a position inside the Info element.
     E::Bytes bytes = makeFile({{0, {0, 20}}, {40, {0}}}, {{40, 1, 1}});
-    const std::string cuePosition = E::element(E::CueClusterPosition, E::uintBytes(0, 8));
-    const size_t at = bytes.find(E::id(E::CueClusterPosition));
+    const std::string cuePosition = E::element(E::kCueClusterPosition, E::uintBytes(0, 8));
+    const size_t at = bytes.find(E::id(E::kCueClusterPosition));
     ASSERT_NE(at, std::string::npos);
-    bytes.replace(at, cuePosition.size(), E::element(E::CueClusterPosition, E::uintBytes(1, 8)));
+    bytes.replace(at, cuePosition.size(), E::element(E::kCueClusterPosition, E::uintBytes(1, 8)));
     Opened file(&bytes);
     ASSERT_TRUE(file.opened);
     EXPECT_EQ(static_cast<MatroskaDemuxer*>(file.demuxer)->cues().count(), 0u);
@@ -703,7 +707,7 @@ TEST(MatroskaDemuxerTest, IndexEntriesThatPointElsewhereAreIgnored) {
 // Blocks that cannot be read end the stream with the corrupted-file line;
 // elements after the last cluster end it quietly.
 TEST(MatroskaDemuxerTest, UnreadableBlocksEndTheStream) {
-    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes tracks = E::master(E::kTracks, {E::opusTrack(1, 1)});
     const E::Bytes good = E::simpleBlock(1, 0, 0x80, E::opusFrame());
     const struct {
         const char* what;
@@ -717,24 +721,24 @@ TEST(MatroskaDemuxerTest, UnreadableBlocksEndTheStream) {
          true},
         {"fixed laces of unequal size", good + E::simpleBlock(1, 0, 0x84, "\x01xyz"), "", true},
         {"block group holding a block past its end",
-         good + E::master(E::BlockGroup, {E::id(E::Block) + E::size(9, 1) + "\x81\0\0x"}), "",
+         good + E::master(E::kBlockGroup, {E::id(E::kBlock) + E::size(9, 1) + "\x81\0\0x"}), "",
          true},
         {"2 GiB block",
-         good + E::id(E::SimpleBlock) + E::size(uint64_t{1} << 31, 8) + "\x81\0\0\x80", "", true},
-        {"block shorter than its header", good + E::element(E::SimpleBlock, "\x81\0"), "", true},
-        {"track number of 9 bytes", good + E::element(E::SimpleBlock, std::string(12, '\0')), "",
+         good + E::id(E::kSimpleBlock) + E::size(uint64_t{1} << 31, 8) + "\x81\0\0\x80", "", true},
+        {"block shorter than its header", good + E::element(E::kSimpleBlock, "\x81\0"), "", true},
+        {"track number of 9 bytes", good + E::element(E::kSimpleBlock, std::string(12, '\0')), "",
          true},
         {"track number above 32 bits",
-         good + E::element(E::SimpleBlock, E::size(uint64_t{1} << 33, 8) + "\0\0\x80x"), "", true},
-        {"void inside the cluster", good + E::element(E::Void, "") + good, "", false},
-        {"cues after the last cluster", good, E::element(E::Cues, ""), false},
+         good + E::element(E::kSimpleBlock, E::size(uint64_t{1} << 33, 8) + "\0\0\x80x"), "", true},
+        {"void inside the cluster", good + E::element(E::kVoid, "") + good, "", false},
+        {"cues after the last cluster", good, E::element(E::kCues, ""), false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         LogCapture log;
-        const E::Bytes bytes =
-            E::file({info(), tracks,
-                     E::element(E::Cluster, E::uint(E::Timecode, 0) + c.clusterPayload), c.after});
+        const E::Bytes bytes = E::file(
+            {info(), tracks, E::element(E::kCluster, E::uint(E::kTimecode, 0) + c.clusterPayload),
+             c.after});
         testHeap().resetLargest();
         Opened file(&bytes);
         ASSERT_TRUE(file.opened);
@@ -748,7 +752,7 @@ TEST(MatroskaDemuxerTest, UnreadableBlocksEndTheStream) {
 // keyframe, other elements are ignored); a laced block gives one packet per
 // frame, each timed on from the one before by its duration.
 TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
-    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes tracks = E::master(E::kTracks, {E::opusTrack(1, 1)});
     const E::Bytes a = E::opusFrame('a');
     const E::Bytes b = E::opusFrame('b');
     const E::Bytes c = E::opusFrame('c');
@@ -760,24 +764,24 @@ TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
         uint32_t flags;
     } cases[] = {
         {"block group",
-         E::master(E::BlockGroup, {E::element(E::Block, header + '\0' + a), E::uint(0x9B, 20)}),
+         E::master(E::kBlockGroup, {E::element(E::kBlock, header + '\0' + a), E::uint(0x9B, 20)}),
          {{4800, a}},
          PACKET_FLAG_KEYFRAME},
         {"block group with a reference",
-         E::master(E::BlockGroup, {E::element(E::Block, header + '\0' + a),
-                                   E::element(0xFB, std::string("\xEC", 1))}),
+         E::master(E::kBlockGroup, {E::element(E::kBlock, header + '\0' + a),
+                                    E::element(0xFB, std::string("\xEC", 1))}),
          {{4800, a}},
          0},
         {"Xiph lacing",
-         E::element(E::SimpleBlock, header + "\x82\x02\x0B\x0B" + a + b + c),
+         E::element(E::kSimpleBlock, header + "\x82\x02\x0B\x0B" + a + b + c),
          {{4800, a}, {5760, b}, {6720, c}},
          PACKET_FLAG_KEYFRAME},
         {"EBML lacing",
-         E::element(E::SimpleBlock, header + "\x86\x02\x8B\xBF" + a + b + c),
+         E::element(E::kSimpleBlock, header + "\x86\x02\x8B\xBF" + a + b + c),
          {{4800, a}, {5760, b}, {6720, c}},
          PACKET_FLAG_KEYFRAME},
         {"fixed-size lacing",
-         E::element(E::SimpleBlock, header + "\x84\x02" + a + b + c),
+         E::element(E::kSimpleBlock, header + "\x84\x02" + a + b + c),
          {{4800, a}, {5760, b}, {6720, c}},
          PACKET_FLAG_KEYFRAME},
     };
@@ -785,7 +789,7 @@ TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
         SCOPED_TRACE(t.what);
         LogCapture log;
         const E::Bytes bytes =
-            E::file({info(), tracks, E::element(E::Cluster, E::uint(E::Timecode, 0) + t.block)});
+            E::file({info(), tracks, E::element(E::kCluster, E::uint(E::kTimecode, 0) + t.block)});
         Opened file(&bytes);
         ASSERT_TRUE(file.opened);
         const auto packets = readAll(*file.demuxer);
@@ -807,10 +811,10 @@ TEST(MatroskaDemuxerTest, BlockGroupsAndLacedBlocksAreRead) {
 // of the file, which ends inside a block. What is there plays, its end
 // taken from the blocks, not from the Info; the cut ends it quietly.
 TEST(MatroskaDemuxerTest, ASegmentCutShortPlaysWhatIsThere) {
-    const E::Bytes tracks = E::master(E::Tracks, {E::opusTrack(1, 1)});
+    const E::Bytes tracks = E::master(E::kTracks, {E::opusTrack(1, 1)});
     const E::Bytes block = E::simpleBlock(1, 0, 0x80, E::opusFrame());
-    const E::Bytes cut = E::ebmlHeader() + E::id(E::Segment) + E::size(1000) + info() + tracks +
-                         E::id(E::Cluster) + E::size(500) + E::uint(E::Timecode, 0) + block +
+    const E::Bytes cut = E::ebmlHeader() + E::id(E::kSegment) + E::size(1000) + info() + tracks +
+                         E::id(E::kCluster) + E::size(500) + E::uint(E::kTimecode, 0) + block +
                          block.substr(0, block.size() - 4);
     LogCapture log;
     Opened file(&cut);
