@@ -46,16 +46,36 @@ mkdir -p "${dir}/corpus/fuzz-annotation-reader" "${dir}/corpus/fuzz-transcript-r
 cp app/annotations/fuzz/seeds/*.xml "${dir}/corpus/fuzz-annotation-reader/"
 cp app/transcripts/fuzz/seeds/*.xml "${dir}/corpus/fuzz-transcript-reader/"
 
-status=0
-while IFS= read -r target; do
+# fuzz_one TARGET: runs one target; its whole output goes to its own log, printed after it.
+fuzz_one() {
+  local target=$1 name
   name=$(basename "${target}")
   mkdir -p "${dir}/corpus/${name}" "${dir}/findings/${name}"
-  echo "=== ${name}: ${seconds} s"
   if ! "${target}" -max_total_time="${seconds}" -timeout=20 -rss_limit_mb=2048 \
       -close_fd_mask=2 -print_final_stats=1 \
-      -artifact_prefix="${dir}/findings/${name}/" "${dir}/corpus/${name}"; then
+      -artifact_prefix="${dir}/findings/${name}/" "${dir}/corpus/${name}" \
+      >"${dir}/findings/${name}.log" 2>&1; then
+    cat "${dir}/findings/${name}.log"
     echo "=== ${name}: FINDING in ${dir}/findings/${name}/"
-    status=1
+    return 1
   fi
+  cat "${dir}/findings/${name}.log"
+  echo "=== ${name}: ${seconds} s"
+}
+
+# One target per core at a time: each still runs its whole time.
+status=0
+running=0
+while IFS= read -r target; do
+  if [ "${running}" -ge "${jobs}" ]; then
+    wait -n || status=1
+    running=$((running - 1))
+  fi
+  fuzz_one "${target}" &
+  running=$((running + 1))
 done < <(find "${dir}/engine" "${dir}/app" -type f -executable -name 'fuzz-*' | sort)
+while [ "${running}" -gt 0 ]; do
+  wait -n || status=1
+  running=$((running - 1))
+done
 exit "${status}"
