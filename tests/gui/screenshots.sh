@@ -14,8 +14,8 @@
 # waiting for a key) and as an 800x600 window; a 10,000-character note
 # collapsed and expanded; and the pages of the printed list. The sound goes
 # to a private sound server's null sink, paced as a sound card is, so that
-# the hearing plays in real time. Menu items are chosen with the keyboard by
-# their objectName, so that new items do not shift the clicks.
+# the hearing plays in real time. Menu items are found by their objectName,
+# so that new items do not shift the clicks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
