@@ -87,7 +87,7 @@ choose() {
 
 sleep 3
 shot 01-playing
-xdotool key space                            # paused
+click 365 670                                # stop
 click 715 565                                # "Stwórz adnotacje"
 choose "${WORK}/demo/moje-notatki.xml"
 click 548 516                                # "Dodaj adnotacje"
@@ -102,10 +102,10 @@ file_item openTranscriptItem
 sleep 0.8
 shot 03-file-dialog
 choose "${WORK}/demo/rozprawa-transkrypcja.xml"
-xdotool key space                            # play
+click 410 670                                # play
 sleep 6
 shot 05-transcript-and-notes
-xdotool key space                            # pause
+click 410 670                                # pause
 file_item printItem
 choose "${WORK}/wydruk"                      # no extension: printed to wydruk.pdf
 click 933 133                                # edit the note in the first row
@@ -147,7 +147,7 @@ shot 16-mixer-solo
 click 842 148                                # "Solo" again: every channel heard
 xdotool key Escape
 sleep 0.6
-xdotool key space                            # play
+click 410 670                                # play
 xdotool mousemove $((X + 700)) $((Y + 300))  # away from the buttons' tooltips
 sleep 1
 xdotool key l                                # the loop's start
