@@ -57,16 +57,17 @@ void AnnotationMarks::setSource(AnnotationListModel* source) {
     m_source = source;
     if (m_source != nullptr) {
         // Once per change of the rows, not once per step of it.
-        connect(m_source, &AnnotationListModel::arranged, this, &AnnotationMarks::layOut);
+        connect(m_source, &AnnotationListModel::arranged, this, &AnnotationMarks::scheduleLayOut);
         connect(m_source, &QAbstractItemModel::dataChanged, this, &AnnotationMarks::onDataChanged);
-        // The list's entries are gone by then: the marks empty without it.
+        // The list's entries are gone by then: the marks empty at once, since
+        // they may not name an entry that no longer exists.
         connect(m_source, &QObject::destroyed, this, [this]() {
             m_source = nullptr;
             layOut();
         });
     }
     Q_EMIT sourceChanged();
-    layOut();
+    scheduleLayOut();
 }
 
 void AnnotationMarks::setWidth(qreal width) {
@@ -75,7 +76,7 @@ void AnnotationMarks::setWidth(qreal width) {
     }
     m_width = width;
     Q_EMIT widthChanged();
-    layOut();
+    scheduleLayOut();
 }
 
 void AnnotationMarks::setFrom(qreal from) {
@@ -84,7 +85,7 @@ void AnnotationMarks::setFrom(qreal from) {
     }
     m_from = from;
     Q_EMIT fromChanged();
-    layOut();
+    scheduleLayOut();
 }
 
 void AnnotationMarks::setTo(qreal to) {
@@ -93,7 +94,7 @@ void AnnotationMarks::setTo(qreal to) {
     }
     m_to = to;
     Q_EMIT toChanged();
-    layOut();
+    scheduleLayOut();
 }
 
 void AnnotationMarks::onDataChanged(const QModelIndex&, const QModelIndex&,
@@ -104,11 +105,20 @@ void AnnotationMarks::onDataChanged(const QModelIndex&, const QModelIndex&,
         roles.contains(AnnotationListModel::ColorRole) ||
         roles.contains(AnnotationListModel::HiddenRole) ||
         roles.contains(AnnotationListModel::PlainTextRole)) {
-        layOut();
+        scheduleLayOut();
     }
 }
 
+void AnnotationMarks::scheduleLayOut() {
+    if (m_layOutScheduled) {
+        return;
+    }
+    m_layOutScheduled = true;
+    QMetaObject::invokeMethod(this, &AnnotationMarks::layOut, Qt::QueuedConnection);
+}
+
 void AnnotationMarks::layOut() {
+    m_layOutScheduled = false;
     std::vector<Mark> marks;
     const int columns = static_cast<int>(std::floor(m_width));
     const double span = m_to - m_from;

@@ -16,7 +16,11 @@
 //
 // The marks follow the list: its changes of rows (once per change, on
 // arranged), and of the times, colours and hidden flags of its entries. They
-// are laid out again when the groove's width or the time range changes.
+// are laid out again when the groove's width or the time range changes. The
+// lay-out is deferred to the event loop: any number of changes in one turn of
+// it cost one lay-out (one model reset, if a mark moved), made when control
+// returns to the loop; until then the marks and their queries are the
+// previous ones.
 //
 // Coordinates are pixels from the groove's start (the time `from`) to its end
 // (`width`, the time `to`); entries outside the range get no mark.
@@ -94,6 +98,8 @@ private:
         bool operator==(const Mark& other) const;
     };
 
+    // Asks for a lay-out in the next turn of the event loop, once.
+    void scheduleLayOut();
     void layOut();
     void onDataChanged(const QModelIndex& first, const QModelIndex& last,
                        const QVector<int>& roles);
@@ -103,4 +109,5 @@ private:
     qreal m_from = 0;
     qreal m_to = 0;
     std::vector<Mark> m_marks;
+    bool m_layOutScheduled = false;
 };

@@ -123,6 +123,10 @@ ModalDialog {
                 Layout.minimumWidth: 200
                 model: ["WAV", "Ogg Opus"]
                 Accessible.name: "Format pliku"
+                // Enter on the closed box exports, as in the fields; the box
+                // itself would take the key and do nothing.
+                Keys.onReturnPressed: popup.visible ? (event.accepted = false) : root.start()
+                Keys.onEnterPressed: popup.visible ? (event.accepted = false) : root.start()
                 onActivated: fileField.text = root.player.withExportExtension(fileField.text,
                                                                               currentIndex)
             }

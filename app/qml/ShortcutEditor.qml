@@ -53,18 +53,26 @@ ColumnLayout {
             width: list.width - 10
             spacing: 10
 
+            // A long name at a large font wraps rather than lose words.
             Label {
                 Layout.fillWidth: true
                 text: modelData.text
-                elide: Text.ElideRight
+                wrapMode: Text.Wrap
             }
 
             Button {
+                id: keyButton
                 objectName: "key_" + modelData.id
-                Layout.preferredWidth: 150
+                // Wide enough for the waiting text at every font size, so
+                // that the column does not jump when a key is clicked; the
+                // action's name elides first when the row is narrow.
+                readonly property real wholeWidth: Math.max(150, Math.ceil(waitingText.advanceWidth)
+                                                                 + leftPadding + rightPadding)
+                Layout.preferredWidth: wholeWidth
+                Layout.minimumWidth: wholeWidth
                 flat: true
                 readonly property bool waiting: root.capturing === modelData.id
-                text: waiting ? "Naciśnij klawisz…" : modelData.keys
+                text: waiting ? waitingText.text : modelData.keys
                 highlighted: waiting
                 Accessible.name: modelData.text + ": " + modelData.keys
                 Accessible.description: "Naciśnij, aby przypisać inny klawisz"
@@ -75,6 +83,12 @@ ColumnLayout {
                 // While waiting, every key is the new key, not a shortcut.
                 Keys.onShortcutOverride: event.accepted = waiting
                 Keys.onPressed: root.take(event)
+
+                TextMetrics {
+                    id: waitingText
+                    font: keyButton.font
+                    text: "Naciśnij klawisz…"
+                }
             }
         }
     }

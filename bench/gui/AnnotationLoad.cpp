@@ -139,13 +139,17 @@ int main(int argc, char** argv) {
             for (int i = list.size() - 1; i >= 0; --i) {
                 if (list.at(i)->timeValue() == second) {
                     annotations.removeAnnotation(i);
-                    return;
+                    break;
                 }
             }
+            QCoreApplication::sendPostedEvents();
         };
-        const Figures add = measure(runs, removeAdded, [&]() {
+        // What the add leaves to the event loop's next turn is part of it.
+        const auto addNote = [&]() {
             annotations.addAnnotation(second, QStringLiteral("Nowa uwaga"), 0);
-        });
+            QCoreApplication::sendPostedEvents();
+        };
+        const Figures add = measure(runs, removeAdded, addNote);
         if (annotations.list().count() != entries + 1) {
             std::fputs("the note was not added\n", stderr);
             return 1;
@@ -156,28 +160,37 @@ int main(int argc, char** argv) {
             runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
             [&]() { Q_EMIT player.playbackPositionChanged(position); });
 
-        // The panel's search holding a query: a report must not search again.
-        AnnotationSearch search;
-        search.setModel(annotations.annotationsModel());
-        search.setQuery(QStringLiteral("zdanie 3"));
-        const Figures searching = measure(
-            runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
-            [&]() { Q_EMIT player.playbackPositionChanged(position); });
+        // The panel's search holding a query: a report must not search again;
+        // an add does, over the whole list.
+        Figures searching{};
+        Figures addSearching{};
+        {
+            AnnotationSearch search;
+            search.setModel(annotations.annotationsModel());
+            search.setQuery(QStringLiteral("zdanie 3"));
+            searching = measure(
+                runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
+                [&]() { Q_EMIT player.playbackPositionChanged(position); });
+            addSearching = measure(runs, removeAdded, addNote);
+        }
 
-        // The slider's marks over the whole list: laid out again for a new
-        // groove width (a resize) and after adding a note; a position report
-        // with the marks listening.
+        // The slider's marks over the whole list, without the search: laid
+        // out again for a new groove width (a resize) and after adding a note;
+        // a position report with the marks listening.
         AnnotationMarks marks;
         marks.setSource(annotations.annotationsModel());
         marks.setFrom(0);
         marks.setTo(static_cast<qreal>(hearing.lateMs + 2000));
         int width = 1000;
+        // The marks lay out in the event loop's next turn.
         const Figures layOut = measure(
-            runs, [&]() { width = width == 1000 ? 1001 : 1000; }, [&]() { marks.setWidth(width); });
+            runs, [&]() { width = width == 1000 ? 1001 : 1000; },
+            [&]() {
+                marks.setWidth(width);
+                QCoreApplication::sendPostedEvents();
+            });
         const int markCount = marks.count();
-        const Figures addWithMarks = measure(runs, removeAdded, [&]() {
-            annotations.addAnnotation(second, QStringLiteral("Nowa uwaga"), 0);
-        });
+        const Figures addWithMarks = measure(runs, removeAdded, addNote);
         const Figures markedReport = measure(
             runs * 10, [&]() { position = (position + 7777777) % hearing.lateMs; },
             [&]() { Q_EMIT player.playbackPositionChanged(position); });
@@ -193,6 +206,8 @@ int main(int argc, char** argv) {
                     runs * 10);
         std::printf("| one position report, search holding a query | %.3f | %.3f | %d |\n",
                     searching.median, searching.max, runs * 10);
+        std::printf("| add one note, search holding a query | %.2f | %.2f | %d |\n",
+                    addSearching.median, addSearching.max, runs);
         std::printf("| slider marks: lay out %d entries into %d marks | %.2f | %.2f | %d |\n",
                     entries, markCount, layOut.median, layOut.max, runs);
         std::printf("| add one note, slider marks following | %.2f | %.2f | %d |\n",

@@ -9,9 +9,13 @@
 # entries' ticks on the slider with the tooltip over a note and between
 # entries, and the settings' shortcut editor waiting for a key; on a hearing
 # whose microphones speak in turns the speaking strip and the mixer's meters,
-# and the export of the A-B loop with its progress; then the window at the
-# font sizes 10, 14 and 20 and as an 800x600 window; a 10,000-character note
-# collapsed and expanded; and the pages of the printed list.
+# and the export of the A-B loop, and of the whole hearing with its progress;
+# then the window at the font sizes 10, 14 and 20 (with the shortcut editor
+# waiting for a key) and as an 800x600 window; a 10,000-character note
+# collapsed and expanded; and the pages of the printed list. The sound goes
+# to a private sound server's null sink, paced as a sound card is, so that
+# the hearing plays in real time. Menu items are found by their objectName,
+# so that new items do not shift the clicks.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/../.." && pwd)
 build=$(realpath -m "${1:-${root}/build/release}")
@@ -29,17 +33,12 @@ work=$(mktemp -d)
 trap 'rm -rf "${work}"' EXIT
 "${root}/tools/make-demo/make-demo.sh" "${build}/tools/make-recording/make-recording" \
   "${work}/demo" 300 >/dev/null
-# Thirteen microphones speaking in turns of 2 s.
-"${build}/tools/make-recording/make-recording" --audio speex --channels 13 --duration 40 \
-  --turns 2 "${work}/demo/mowcy.ogg" >/dev/null
+# Thirteen microphones speaking in turns of 2 s, for five minutes (one round
+# of turns coded and repeated), long enough for an export's progress to show.
+"${build}/tools/make-recording/make-recording" --audio speex --channels 13 --duration 300 \
+  --loop 26 --turns 2 "${work}/demo/mowcy.ogg" >/dev/null
 
-export HOME="${work}/home" XDG_CONFIG_HOME="${work}/config" XDG_DATA_HOME="${work}/data"
-export XDG_RUNTIME_DIR="${work}/run"
-mkdir -p "${HOME}" "${XDG_RUNTIME_DIR}"
-chmod 700 "${XDG_RUNTIME_DIR}"
-# A silent sound device: ALSA's null plugin.
-printf 'pcm.!default { type null }\n' >"${HOME}/.asoundrc"
-export JACK_NO_START_SERVER=1
+export XDG_CONFIG_HOME="${work}/config" XDG_DATA_HOME="${work}/data"
 
 cat >"${work}/session.sh" <<'SESSION'
 set -euo pipefail
@@ -66,6 +65,18 @@ shot() {
   import -window root "${OUT}/$1.png"
   echo "${OUT}/$1.png"
 }
+# file_item NAME: chooses the item of this objectName in the "Plik" menu (a
+# click on "Plik", the menu row's first button, then on the item). The item's
+# place is read from the menu's document, so that items added to the menu do
+# not shift the clicks; the items are 30 px high at the font size 10.
+file_item() {
+  local place
+  place=$(grep -o 'objectName: "[A-Za-z]*Item"' "${ROOT}/app/qml/MenuRow.qml" |
+    grep -n "\"$1\"" | cut -d: -f1)
+  [ -n "${place}" ] || { echo "no menu item $1" >&2; exit 1; }
+  click 23 20
+  click 60 $((62 + 30 * (place - 1)))
+}
 # choose PATH: types a path into the open file dialog and confirms it.
 choose() {
   sleep 0.8
@@ -76,7 +87,7 @@ choose() {
 
 sleep 3
 shot 01-playing
-click 390 670                                # stop
+click 365 670                                # stop
 click 715 565                                # "Stwórz adnotacje"
 choose "${WORK}/demo/moje-notatki.xml"
 click 548 516                                # "Dodaj adnotacje"
@@ -85,16 +96,17 @@ shot 04-add-dialog
 click 460 525                                # "Akceptuj"
 click 23 20                                  # "Plik"
 shot 02-file-menu
-click 60 92                                  # "Otwórz transkrypcję"
+xdotool key Escape
+sleep 0.4
+file_item openTranscriptItem
 sleep 0.8
 shot 03-file-dialog
 choose "${WORK}/demo/rozprawa-transkrypcja.xml"
-click 435 670                                # play
+click 410 670                                # play
 sleep 6
 shot 05-transcript-and-notes
-click 435 670                                # pause
-click 23 20                                  # "Plik"
-click 60 152                                 # "Drukuj adnotacje"
+click 410 670                                # pause
+file_item printItem
 choose "${WORK}/wydruk"                      # no extension: printed to wydruk.pdf
 click 933 133                                # edit the note in the first row
 shot 06-edit-dialog
@@ -135,7 +147,8 @@ shot 16-mixer-solo
 click 842 148                                # "Solo" again: every channel heard
 xdotool key Escape
 sleep 0.6
-click 435 670                                # play
+click 410 670                                # play
+xdotool mousemove $((X + 700)) $((Y + 300))  # away from the buttons' tooltips
 sleep 1
 xdotool key l                                # the loop's start
 sleep 2.5
@@ -167,35 +180,43 @@ xdotool key ctrl+g                           # refused: "Przejdź do czasu" has 
 shot 22-shortcut-refused
 xdotool key Escape                           # Esc: "Anuluj"
 sleep 0.6
-click 23 20                                  # "Plik"
-click 60 62                                  # "Otwórz nagranie"
-choose "${WORK}/demo/mowcy.ogg"              # microphones speaking in turns
-sleep 2.6
-shot 27-speaking-strip
+file_item openRecordingItem
+choose "${WORK}/demo/mowcy.ogg"              # microphones speaking in turns: played at once
+sleep 1.6                                    # 3 s in: the second microphone's turn
+shot 29-speaking-strip
 click 973 670                                # mixer
-sleep 1
-shot 28-mixer-meters
+sleep 1                                      # 5 s in: the third one's
+shot 30-mixer-meters
 xdotool key Escape
 sleep 0.6
 xdotool key l                                # the loop's start
 sleep 2
 xdotool key l                                # its end
 xdotool key space                            # paused
-click 23 20                                  # "Plik"
-click 60 182                                 # "Eksportuj fragment": the loop's times
-shot 29-export-dialog
-xdotool key Return                           # "Eksportuj"
-sleep 1.5
-shot 30-export-written
+file_item exportItem                         # the loop's times
+shot 31-export-dialog
+# The whole hearing as Ogg Opus: the export takes seconds, its progress shows.
+xdotool key ctrl+a
+xdotool type --delay 30 "0"
+xdotool key Tab ctrl+a
+xdotool type --delay 30 "5:00"
+xdotool key Tab Down                         # "Ogg Opus"
+sleep 0.4
+xdotool key Return                           # "Eksportuj" (Enter on the format box)
+sleep 0.5
+shot 32-export-progress
+for _ in $(seq 120); do
+  [ -e "${WORK}/demo/mowcy-fragment.opus" ] && break
+  sleep 0.5
+done
+shot 33-export-written
 xdotool key Escape
 sleep 0.6
-click 23 20                                  # "Plik"
-click 60 62                                  # "Otwórz nagranie"
+file_item openRecordingItem
 choose "${WORK}/demo/rozprawa-clerk.xml"     # not a recording
 shot 12-failure-dialog
 click 498 379                                # "Zamknij"
-click 23 20                                  # "Plik"
-click 60 212                                 # "Wyjście"
+file_item quitItem
 shot 13-quit-dialog
 kill "${pid}" 2>/dev/null || true
 wait "${pid}" 2>/dev/null || true
@@ -214,9 +235,21 @@ sized() {
   sleep 3
   xdotool key space
 }
+# The menu row's "Ustawienia" at each font size.
+declare -A settings_x=([10]=100 [14]=140 [20]=173)
 for font in 10 14 20; do
   sized "${font}" 1000 700
   shot "23-font-${font}"
+  click "${settings_x[${font}]}" 20            # "Ustawienia"
+  sleep 0.6
+  # Tab on to the first action's key (past the four boxes, the check box
+  # and "Domyślne klawisze"); Enter makes it wait for a new key.
+  xdotool key Tab Tab Tab Tab Tab Tab Tab Return
+  shot "37-font-${font}-shortcut-editor"
+  xdotool key Escape                           # the key stays
+  sleep 0.3
+  xdotool key Escape                           # "Anuluj"
+  sleep 0.6
   if [ "${font}" = 20 ]; then
     click 30 20                              # "Plik"
     shot 24-font-20-file-menu
@@ -245,15 +278,17 @@ cat >"${WORK}/dluga/rozprawa-clerk.xml" <<NOTES
 </ArrayOfAnnotation>
 NOTES
 sized 10 1000 700 "${WORK}/dluga/rozprawa.ogg"
-shot 27-long-note
+shot 34-long-note
 click 933 175                                # the long note's expand button
-shot 28-long-note-expanded
+shot 35-long-note-expanded
 kill "${pid}"; wait "${pid}" 2>/dev/null || true
 
 # The printed list's pages, as a PDF viewer shows them.
-pdftoppm -png -r 60 "${WORK}/wydruk.pdf" "${OUT}/29-print-page"
-ls "${OUT}"/29-print-page*.png
+pdftoppm -png -r 60 "${WORK}/wydruk.pdf" "${OUT}/36-print-page"
+ls "${OUT}"/36-print-page*.png
 SESSION
 
-WORK=${work} PROGRAM=${program} OUT=${out} \
-  xvfb-run -a -s "-screen 0 1280x800x24" bash "${work}/session.sh"
+WORK=${work} PROGRAM=${program} OUT=${out} ROOT=${root} \
+  "${root}/tests/support/with-pulseaudio.sh" bash -c \
+  'chmod 700 "${XDG_RUNTIME_DIR}" && exec xvfb-run -a -s "-screen 0 1280x800x24" bash "$0"' \
+  "${work}/session.sh"

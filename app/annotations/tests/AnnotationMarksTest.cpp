@@ -1,7 +1,8 @@
 // The slider's marks on their own: entries merged per pixel column in the
 // earliest entry's colour, hidden and out-of-range entries left out, the
-// marks following the list's changes but not the phrase being spoken, and
-// the tooltip's texts.
+// marks following the list's changes but not the phrase being spoken, laid
+// out once for all the changes of one turn of the event loop, and the
+// tooltip's texts.
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
@@ -20,8 +21,14 @@ Annotation* note(const QString& text, qint64 ms, const QColor& color) {
     return entry;
 }
 
-// "x:time:entries" of each mark.
+// Runs the lay-outs asked for so far, as the event loop's next turn would.
+void turn() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+}
+
+// "x:time:entries" of each mark, once laid out.
 QStringList marksOf(const AnnotationMarks& marks) {
+    turn();
     QStringList result;
     for (int row = 0; row < marks.rowCount(); ++row) {
         const QModelIndex at = marks.index(row);
@@ -70,17 +77,48 @@ private Q_SLOTS:
                             {AnnotationListModel::TextRole, AnnotationListModel::HighlightedRole});
         // A change of the list that leaves every mark where it was neither.
         list.entriesChanged(0, list.count() - 1, {AnnotationListModel::ColorRole});
+        turn();
         QCOMPARE(resets.count(), 0);
 
         // A narrower groove or another range lays them out again.
         marks.setWidth(10);
         QCOMPARE(marksOf(marks), (QStringList{"0:1000:1", "1:2000:2", "5:6000:1", "10:11000:1"}));
         marks.setTo(1000);
+        turn();
         QCOMPARE(marks.count(), 0);
         marks.setTo(11000);
+        turn();
         QCOMPARE(marks.count(), 4);
         list.clear();
+        turn();
         QCOMPARE(marks.count(), 0);
+    }
+
+    void changesOfOneTurnAreLaidOutOnce() {
+        AnnotationListModel list;
+        list.arrange({note("pierwsza", 2000, Qt::red), note("druga", 4000, Qt::red)});
+        AnnotationMarks marks;
+        marks.setSource(&list);
+        marks.setFrom(0);
+        marks.setTo(10000);
+        marks.setWidth(100);
+        QSignalSpy resets(&marks, &QAbstractItemModel::modelReset);
+        QCOMPARE(marks.count(), 0);
+        turn();
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(marksOf(marks), (QStringList{"20:2000:1", "40:4000:1"}));
+
+        // A resize, a new range and two changes of the list: one lay-out,
+        // after the turn, of their end state.
+        marks.setWidth(50);
+        marks.setTo(20000);
+        Annotation* moved = list.entries().at(1);
+        moved->setRawTime(8000);
+        list.entriesChanged(1, 1, {AnnotationListModel::TimeValueRole});
+        list.arrange({note("trzecia", 6000, Qt::red), note("pierwsza", 2000, Qt::red)});
+        QCOMPARE(resets.count(), 1);
+        QCOMPARE(marksOf(marks), (QStringList{"5:2000:1", "15:6000:1"}));
+        QCOMPARE(resets.count(), 2);
     }
 
     void tenThousandStatementsMakeAtMostOneMarkPerPixel() {
@@ -95,6 +133,7 @@ private Q_SLOTS:
         marks.setTo(3600000);
         marks.setWidth(800);
         marks.setSource(&list);
+        turn();
         QCOMPARE(marks.count(), 801);
         int total = 0;
         for (int row = 0; row < marks.count(); ++row) {
@@ -113,6 +152,7 @@ private Q_SLOTS:
         marks.setFrom(0);
         marks.setTo(1000000);
         marks.setWidth(1000);
+        turn();
         const QString first = QStringLiteral("00:01:05 Świadek zeznaje, że widział oskarżonego "
                                              "przed sądem tamtego") +
                               QChar(0x2026) + QStringLiteral(" (+1)");

@@ -5,7 +5,8 @@ import Veradin 1.0 as Veradin
 
 // The window at every font size the settings offer, down to its smallest
 // size: controls neither overlap nor leave the window, texts that do not fit
-// are elided with the whole text in the tooltip, menus fit their items; and
+// are elided with the whole text in the tooltip, menus fit their items, the
+// shortcut editor's waiting key is whole; and
 // the window comes back where and as large as it was.
 WindowTestCase {
     name: "Layout"
@@ -69,6 +70,23 @@ WindowTestCase {
             }
             menu.close()
             tryCompare(menu, "visible", false)
+
+            // The shortcut editor's key waiting for a new one shows its whole text.
+            settings.open()
+            tryCompare(settings, "opened", true)
+            var key = findChild(named("shortcutList"), "key_playPause")
+            verify(key !== null, "the shortcut list has no key_playPause")
+            mouseClick(key)
+            compare(key.text, "Naciśnij klawisz…")
+            waitForRendering(key)
+            verify(key.contentItem.implicitWidth <= key.contentItem.width + 0.5,
+                   "the waiting text whole at font " + font + ": " + key.contentItem.implicitWidth
+                   + " in " + key.contentItem.width)
+            verify(rectOf(key).x + key.width <= window.width + 0.5, "the key inside the window at font " + font)
+            typeKey(Qt.Key_Escape)
+            compare(key.text, "Spacja")
+            mouseClick(findChild(settings, "cancelButton"))
+            tryCompare(settings, "visible", false)
         })
 
         // A text elided for want of room is whole in the tooltip.
