@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include "annotations/TextMatcher.h"
 #include "timetext/TimeText.h"
 #include "transcripts/Transcript.h"
 
@@ -21,6 +22,14 @@ QString Annotation::plainText() const {
     text.replace(QLatin1Char('\n'), QLatin1Char(' '));
     text.replace(QLatin1Char('\r'), QLatin1Char(' '));
     return text;
+}
+
+const QString& Annotation::searchText() const {
+    if (!m_searchTextMade) {
+        m_searchText = TextMatcher::fold(plainText());
+        m_searchTextMade = true;
+    }
+    return m_searchText;
 }
 
 QString Annotation::printedText() const {
@@ -54,5 +63,6 @@ bool Annotation::setText(const QString& text) {
         return false;
     }
     m_text = text;
+    m_searchTextMade = false;
     return true;
 }

@@ -38,6 +38,9 @@ public:
     // The text on one line without the program's own markup, for searching
     // and listing outside the window.
     QString plainText() const;
+    // plainText() folded as the search compares it (TextMatcher::fold),
+    // made once and kept until the text changes.
+    const QString& searchText() const;
     // The text as rich text, as the list row shows it but without a
     // highlight: a note escaped with its line breaks kept, a statement's
     // speaker line and phrases. What the PDF export prints.
@@ -87,6 +90,8 @@ public:
 
 private:
     QString m_text;
+    mutable QString m_searchText;
+    mutable bool m_searchTextMade = false;
     qint64 m_rawTime = 0;
     bool m_system = false;
     bool m_protocol = false;

@@ -83,7 +83,7 @@ void AnnotationSearch::update() {
         const QList<Annotation*>& entries = m_model->entries();
         for (int row = 0; row < entries.size(); ++row) {
             const Annotation* entry = entries.at(row);
-            if (!entry->hidden() && matcher.matches(entry->plainText())) {
+            if (!entry->hidden() && matcher.matchesFolded(entry->searchText())) {
                 // Stay on the same entry while it still matches.
                 if (row == previous) {
                     kept = matches.size();

@@ -3,7 +3,11 @@
 TextMatcher::TextMatcher(const QString& wanted) : m_wanted(fold(wanted)) {}
 
 bool TextMatcher::matches(const QString& text) const {
-    return fold(text).contains(m_wanted);
+    return matchesFolded(fold(text));
+}
+
+bool TextMatcher::matchesFolded(const QString& folded) const {
+    return folded.contains(m_wanted);
 }
 
 QString TextMatcher::fold(const QString& text) {
