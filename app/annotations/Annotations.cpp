@@ -266,7 +266,8 @@ void Annotations::openTranscriptFile(const QString& path) {
     }
     // Only the first statement's details reach the filter; the others are
     // not kept.
-    auto* filter = new Filter(file->fileName(), read.front().details.release());
+    const std::optional<Details::Values>& details = read.front().details;
+    auto* filter = new Filter(file->fileName(), details ? new Details(*details) : nullptr);
     appendFilter(filter);
     QList<Annotation*> statements;
     statements.reserve(static_cast<int>(read.size()));
