@@ -6,7 +6,9 @@
 // user sees as a frozen window) and the peak resident memory of the process.
 // Files from bench/make-large-notes.py.
 //
-//   gui-large-load notes|transcript FILE ENTRIES
+//   gui-large-load notes|transcript FILE ENTRIES [QUERY]
+//
+// With QUERY the panel's search holds it while the file loads.
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QLoggingCategory>
@@ -26,7 +28,7 @@ int main(int argc, char** argv) {
     QLoggingCategory::setFilterRules(QStringLiteral("*.debug=false\n*.info=false"));
     if (argc != 4 ||
         (std::strcmp(argv[1], "notes") != 0 && std::strcmp(argv[1], "transcript") != 0)) {
-        std::fputs("usage: gui-large-load notes|transcript FILE ENTRIES\n", stderr);
+        std::fputs("usage: gui-large-load notes|transcript FILE ENTRIES [QUERY]\n", stderr);
         return 2;
     }
     const bool notes = std::strcmp(argv[1], "notes") == 0;
@@ -41,7 +43,9 @@ int main(int argc, char** argv) {
     marks.setTo(1e10);
     AnnotationSearch search;
     search.setModel(annotations.annotationsModel());
-    search.setQuery(QStringLiteral("zdanie 3"));
+    if (argc == 5) {
+        search.setQuery(QString::fromLocal8Bit(argv[4]));
+    }
 
     QElapsedTimer clock;
     qint64 lastTick = 0;
