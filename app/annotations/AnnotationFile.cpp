@@ -313,8 +313,9 @@ bool AnnotationFile::read(QIODevice& device, QList<Annotation*>& entries, QStrin
                 }
             }
             if (element.note >= 0) {
-                const Annotation& note = *read.at(element.note);
+                Annotation& note = *read.at(element.note);
                 if (!TimeText::isReadableDuration(note.timeText())) {
+                    note.setTimeUnreadable(true);
                     // Listed at the start rather than dropped; the log says which.
                     qWarning().noquote()
                         << QStringLiteral("%1: the time \"%2\" of the note \"%3\" cannot "

@@ -106,6 +106,25 @@ Item {
                 visible: root.entry.protocol
                 text: "(protokół)"
             }
+
+            // The file's time of the note cannot be read: it stands at the start.
+            Label {
+                objectName: "unreadableTimeMark"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: root.entry.timeUnreadable
+                text: "(czas nieczytelny)"
+                color: "#B00020"
+
+                ToolTip.visible: unreadableTimeHover.containsMouse
+                ToolTip.text: "Czasu zapisanego w pliku nie da się odczytać; adnotacja stoi na początku nagrania."
+
+                MouseArea {
+                    id: unreadableTimeHover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.NoButton
+                }
+            }
         }
 
         Label {

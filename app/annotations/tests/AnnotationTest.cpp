@@ -215,6 +215,9 @@ void AnnotationTest::foreignFileReads() {
     QVERIFY(!entries[1]->system());
     QCOMPARE(entries[2]->rawTime(), qint64(0));
     QCOMPARE(entries[2]->timeText(), QString());
+    // Listed at 0 and marked so.
+    QVERIFY(entries[2]->timeUnreadable());
+    QVERIFY(!entries[0]->timeUnreadable() && !entries[1]->timeUnreadable());
     qDeleteAll(entries);
 }
 
