@@ -60,6 +60,8 @@ public:
     // The Time attribute exactly as the file writes it; edits and removals
     // find the entry's element by it.
     QString timeText() const { return m_timeText; }
+    // The file's time could not be read: the entry is listed at 0.
+    bool timeUnreadable() const { return m_timeUnreadable; }
     Type type() const { return m_statement ? TYPE_TRANSCRIPT : TYPE_ANNOTATION; }
     // What the entry is, as listings name it: "transcript", "protocol" (a
     // note marked for the protocol) or "annotation".
@@ -87,6 +89,7 @@ public:
     // Not owned.
     void setFile(QFile* file) { m_file = file; }
     void setTimeText(const QString& timeText) { m_timeText = timeText; }
+    void setTimeUnreadable(bool unreadable) { m_timeUnreadable = unreadable; }
 
 private:
     QString m_text;
@@ -97,6 +100,7 @@ private:
     bool m_protocol = false;
     bool m_custom = false;
     QString m_timeText;
+    bool m_timeUnreadable = false;
     qint64 m_timeShift = 0;
     QColor m_color;
     bool m_hidden = false;

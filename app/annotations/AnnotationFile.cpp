@@ -8,16 +8,19 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QXmlStreamReader>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
 #include <unistd.h>
+#include <vector>
 
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationFileLock.h"
 #include "timetext/TimeText.h"
 #include "transcripts/XmlNesting.h"
+#include "transcripts/XmlText.h"
 
 namespace {
 
@@ -57,9 +60,13 @@ bool fail(QString& error, const QString& message) {
     return false;
 }
 
-// The note's text: all text and CDATA inside its Text element.
+// The note's text: all text and CDATA inside its Text element, with line ends
+// as XML reads them (the DOM keeps a file's "\r\n"), as the reader gives it.
 QString textOf(const QDomElement& note) {
-    return note.firstChildElement(kText).text();
+    QString text = note.firstChildElement(kText).text();
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    return text;
 }
 
 // Holds `text` in CDATA sections: "]]>" would end one, so the text is split
@@ -208,7 +215,8 @@ QString AnnotationFile::storable(const QString& text) {
     return result;
 }
 
-bool AnnotationFile::read(QIODevice& device, QList<Annotation*>& entries, QString* error) {
+bool AnnotationFile::read(QIODevice& device, QList<Annotation*>& entries, QString* error,
+                          const std::function<bool()>& cancelled) {
     QFile* file = qobject_cast<QFile*>(&device);
     const QString name = file != nullptr ? nameOf(file->fileName()) : QStringLiteral("?");
     QString message;
@@ -223,36 +231,128 @@ bool AnnotationFile::read(QIODevice& device, QList<Annotation*>& entries, QStrin
         why = QStringLiteral("%1: nie można czytać pliku").arg(name);
         return false;
     }
-    QDomDocument document;
-    if (!parse(device.readAll(), name, document, why)) {
+    // One pass over the stream: no document is built, so a file of a million
+    // notes costs its notes and no more, and nesting is counted as it comes.
+    QXmlStreamReader reader(&device);
+    reader.setNamespaceProcessing(false);
+    // One open element: a note (its index in `read`), or a field of the note
+    // `owner` whose text is being gathered.
+    struct Open {
+        enum Field { None, Text, System, Protocol };
+        int note = -1;
+        Field field = None;
+        int owner = -1;
+        QString text;
+    };
+    std::vector<Open> open;
+    QList<Annotation*> read;
+    // Whether each note has had its first Text element (the one edits find).
+    std::vector<bool> hasText;
+    QString root;
+    bool tooDeep = false;
+    bool stopped = false;
+    while (!reader.atEnd() && !tooDeep && !stopped) {
+        switch (reader.readNext()) {
+        case QXmlStreamReader::StartElement: {
+            if (static_cast<int>(open.size()) >= XmlNesting::kDeepest) {
+                tooDeep = true;
+                break;
+            }
+            const QStringRef tag = reader.qualifiedName();
+            Open element;
+            if (open.empty()) {
+                root = tag.toString();
+            } else if (root == kRoot && open.back().note >= 0) {
+                const int owner = open.back().note;
+                if (tag == kText && !hasText[static_cast<size_t>(owner)]) {
+                    hasText[static_cast<size_t>(owner)] = true;
+                    element.field = Open::Text;
+                } else if (tag == kSystem) {
+                    element.field = Open::System;
+                } else if (tag == kProtocol) {
+                    element.field = Open::Protocol;
+                }
+                element.owner = owner;
+            }
+            if (root == kRoot && tag == kAnnotation) {
+                if (read.size() % 1024 == 0 && cancelled && cancelled()) {
+                    stopped = true;
+                    break;
+                }
+                auto* entry = new Annotation;
+                const QString timeText = reader.attributes().value(kTime).toString();
+                entry->setRawTime(TimeText::durationMs(timeText));
+                entry->setTimeText(timeText);
+                entry->setFile(file);
+                element.note = read.size();
+                read.append(entry);
+                hasText.push_back(false);
+            }
+            open.push_back(std::move(element));
+            break;
+        }
+        case QXmlStreamReader::Characters:
+            if (XmlText::counts(reader)) {
+                for (Open& element : open) {
+                    if (element.field != Open::None) {
+                        element.text.append(reader.text());
+                    }
+                }
+            }
+            break;
+        case QXmlStreamReader::EndElement: {
+            Open& element = open.back();
+            if (element.field != Open::None) {
+                Annotation& owner = *read.at(element.owner);
+                if (element.field == Open::Text) {
+                    owner.setText(element.text);
+                } else if (element.field == Open::System) {
+                    owner.setSystem(readBoolean(element.text));
+                } else {
+                    owner.setProtocol(readBoolean(element.text));
+                }
+            }
+            if (element.note >= 0) {
+                Annotation& note = *read.at(element.note);
+                if (!TimeText::isReadableDuration(note.timeText())) {
+                    note.setTimeUnreadable(true);
+                    // Listed at the start rather than dropped; the log says which.
+                    qWarning().noquote()
+                        << QStringLiteral("%1: the time \"%2\" of the note \"%3\" cannot "
+                                          "be read; it is listed at 00:00:00")
+                               .arg(name, note.timeText(), note.text().left(80));
+                }
+            }
+            open.pop_back();
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    bool readable = false;
+    if (stopped) {
+        why = QStringLiteral("%1: wczytywanie przerwane").arg(name);
+    } else if (tooDeep) {
+        fail(why, QStringLiteral("%1: plik jest zagnieżdżony głębiej niż %2 poziomów")
+                      .arg(name, QString::number(XmlNesting::kDeepest)));
+    } else if (reader.hasError()) {
+        qCritical().noquote() << reader.errorString();
+        why = QStringLiteral("%1: niepoprawny XML w wierszu %2, kolumnie %3 (%4)")
+                  .arg(name, QString::number(reader.lineNumber()),
+                       QString::number(reader.columnNumber()), reader.errorString());
+    } else if (root != kRoot) {
+        fail(why, QStringLiteral("%1: to nie jest plik adnotacji (element główny \"%2\" zamiast "
+                                 "\"%3\")")
+                      .arg(name, root, kRoot));
+    } else {
+        readable = true;
+    }
+    if (!readable) {
+        qDeleteAll(read);
         return false;
     }
-    const QDomNodeList elements = document.elementsByTagName(kAnnotation);
-    for (int i = 0; i < elements.size(); ++i) {
-        const QDomElement element = elements.at(i).toElement();
-        auto* entry = new Annotation;
-        const QString timeText = element.attribute(kTime);
-        entry->setRawTime(TimeText::durationMs(timeText));
-        entry->setTimeText(timeText);
-        // The first Text element, as edits and removals find the note by it.
-        entry->setText(textOf(element));
-        for (QDomElement child = element.firstChildElement(); !child.isNull();
-             child = child.nextSiblingElement()) {
-            if (child.tagName() == kProtocol) {
-                entry->setProtocol(readBoolean(child.text()));
-            } else if (child.tagName() == kSystem) {
-                entry->setSystem(readBoolean(child.text()));
-            }
-        }
-        if (!TimeText::isReadableDuration(timeText)) {
-            // Listed at the start rather than dropped; the log says which.
-            qWarning().noquote() << QStringLiteral("%1: the time \"%2\" of the note \"%3\" cannot "
-                                                   "be read; it is listed at 00:00:00")
-                                        .arg(name, timeText, entry->text().left(80));
-        }
-        entry->setFile(file);
-        entries.append(entry);
-    }
+    entries.append(read);
     return true;
 }
 

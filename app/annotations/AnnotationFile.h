@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class Annotation;
 class AnnotationFileLock;
 class QDomDocument;
@@ -38,8 +40,11 @@ public:
     // QFile; the caller owns them. False (nothing appended, `error` set when
     // given) when the device is not open or readable, its content is not
     // well-formed XML, nested deeper than any note file is, or its root is not
-    // ArrayOfAnnotation.
-    static bool read(QIODevice& device, QList<Annotation*>& entries, QString* error = nullptr);
+    // ArrayOfAnnotation; also when `cancelled`, asked every 1,024 notes,
+    // answers true. Reads the device as it goes: memory grows with the notes,
+    // not with the file.
+    static bool read(QIODevice& device, QList<Annotation*>& entries, QString* error = nullptr,
+                     const std::function<bool()>& cancelled = {});
     // Writes an empty annotation file at `path`; a new file appears whole or
     // not at all.
     static bool create(const QString& path, Creation creation, QString& error);

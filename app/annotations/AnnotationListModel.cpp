@@ -56,6 +56,8 @@ QVariant AnnotationListModel::data(const QModelIndex& index, int role) const {
         return &entry == m_currentMatch;
     case ExpandedRole:
         return m_expanded.contains(&entry);
+    case TimeUnreadableRole:
+        return entry.timeUnreadable();
     default:
         return QVariant();
     }
@@ -78,7 +80,8 @@ QHash<int, QByteArray> AnnotationListModel::roleNames() const {
             {HighlightedRole, "highlighted"},
             {MatchedRole, "matched"},
             {CurrentRole, "current"},
-            {ExpandedRole, "expanded"}};
+            {ExpandedRole, "expanded"},
+            {TimeUnreadableRole, "timeUnreadable"}};
 }
 
 int AnnotationListModel::spokenRow() const {

@@ -40,8 +40,9 @@ public:
     // kind ("annotation", "protocol" or "transcript"), system, protocol,
     // custom (editable), fileName, color, hidden (the file is switched off),
     // highlighted (the statement is being spoken), matched (found by the
-    // search), current (the match the search went to) and expanded (a long
-    // note is shown whole).
+    // search), current (the match the search went to), expanded (a long
+    // note is shown whole) and timeUnreadable (the file's time of the entry
+    // could not be read; it is listed at 00:00:00).
     enum Role {
         TextRole = Qt::UserRole + 1,
         PlainTextRole,
@@ -60,6 +61,7 @@ public:
         MatchedRole,
         CurrentRole,
         ExpandedRole,
+        TimeUnreadableRole,
     };
     Q_ENUM(Role)
 

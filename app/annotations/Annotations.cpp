@@ -11,11 +11,11 @@
 
 #include "annotations/Annotation.h"
 #include "annotations/AnnotationFile.h"
+#include "annotations/AnnotationLoader.h"
 #include "annotations/Filter.h"
 #include "timetext/TimeText.h"
 #include "transcripts/Details.h"
 #include "transcripts/Transcript.h"
-#include "transcripts/TranscriptReader.h"
 
 namespace {
 
@@ -69,6 +69,7 @@ bool earlier(const Annotation* a, const Annotation* b) {
 
 Annotations::Annotations(QObject* parent) : QObject(parent) {
     connect(&m_watcher, &QFileSystemWatcher::fileChanged, this, &Annotations::reloadFile);
+    connect(&m_loader, &AnnotationLoader::loaded, this, &Annotations::loaded);
 }
 
 QString Annotations::duplicateNoteMessage() {
@@ -102,6 +103,10 @@ QList<QObject*> Annotations::filterNames() const {
 }
 
 void Annotations::clear() {
+    // Reads of the files closed here never reach the list.
+    m_loader.dropAll();
+    const bool wasLoading = !m_loading.isEmpty();
+    m_loading.clear();
     const QStringList watched = m_watcher.files();
     if (!watched.isEmpty()) {
         m_watcher.removePaths(watched);
@@ -118,6 +123,9 @@ void Annotations::clear() {
     qDeleteAll(m_filters);
     m_filters.clear();
     Q_EMIT filterNamesChanged();
+    if (wasLoading) {
+        Q_EMIT loadingChanged();
+    }
 }
 
 QFile* Annotations::customFileAt(int index) const {
@@ -149,35 +157,24 @@ void Annotations::appendFilter(Filter* filter) {
     Q_EMIT filterNamesChanged();
 }
 
-QFile* Annotations::openForReading(const QString& path, const char* openFailure, QString& error) {
-    auto* file = new QFile(path);
-    if (!file->exists()) {
-        qCritical() << "File:" << path << "does not exist";
-        error = QStringLiteral("%1: plik nie istnieje").arg(nameOf(path));
-    } else if (!file->open(QIODevice::ReadOnly)) {
-        qCritical() << openFailure << path;
-        error = QStringLiteral("%1: nie można otworzyć pliku (%2)")
-                    .arg(nameOf(path), file->errorString());
-    } else {
-        return file;
-    }
-    delete file;
-    return nullptr;
-}
-
 void Annotations::appendEntries(const QList<Annotation*>& read, const Filter& filter,
                                 QList<Annotation*>& entries) const {
-    QSet<EntryKey> keys = keysOf(entries);
+    // Statements repeated in their own file; the entries of other files have
+    // other file objects.
+    QSet<EntryKey> keys;
+    entries.reserve(entries.size() + read.size());
     for (Annotation* entry : read) {
         entry->setTimeShift(shiftFor(*entry));
         entry->setColor(filter.color());
         // Every note of a file is listed, also two in one second (another
         // program may write them); only repeated statements are dropped.
-        if (isTranscript(entry) && keys.contains(keyOf(*entry))) {
-            delete entry;
-            continue;
+        if (isTranscript(entry)) {
+            if (keys.contains(keyOf(*entry))) {
+                delete entry;
+                continue;
+            }
+            keys.insert(keyOf(*entry));
         }
-        keys.insert(keyOf(*entry));
         entries.append(entry);
     }
 }
@@ -200,88 +197,101 @@ void Annotations::openCompanionFiles(const QString& recording) {
 }
 
 void Annotations::openAnnotationFile(const QString& path, bool custom) {
-    QString error;
-    QFile* file = openForReading(path, "Failed to open file:", error);
-    if (file == nullptr) {
-        Q_EMIT loadAnnotationsFailed(error);
-        return;
-    }
-    const auto fail = [this, file](const QString& message) {
-        delete file;
-        Q_EMIT loadAnnotationsFailed(message);
+    const auto opened = [this, &path](bool asCustom) {
+        const QList<QFile*>& files = asCustom ? m_customFiles : m_systemFiles;
+        return std::any_of(
+                   files.cbegin(), files.cend(),
+                   [&path](const QFile* file) { return samePath(file->fileName(), path); }) ||
+               std::any_of(m_loading.cbegin(), m_loading.cend(),
+                           [&path, asCustom](const std::shared_ptr<FileRead>& read) {
+                               return read->kind == FileRead::Kind::Notes &&
+                                      read->custom == asCustom && samePath(read->path, path);
+                           });
     };
-    const auto sameName = [file](const QFile* other) {
-        return samePath(other->fileName(), file->fileName());
-    };
-    if (std::any_of(m_systemFiles.cbegin(), m_systemFiles.cend(), sameName)) {
+    if (opened(false)) {
         qWarning() << "File already opend as system file!";
-        return fail(
+        Q_EMIT loadAnnotationsFailed(
             QStringLiteral("%1: plik jest już otwarty jako plik nagrania (tylko do odczytu)")
                 .arg(nameOf(path)));
+        return;
     }
-    if (std::any_of(m_customFiles.cbegin(), m_customFiles.cend(), sameName)) {
+    if (opened(true)) {
         qWarning() << "File already opend as custom file!";
-        return fail(QStringLiteral("%1: plik jest już otwarty").arg(nameOf(path)));
+        Q_EMIT loadAnnotationsFailed(QStringLiteral("%1: plik jest już otwarty").arg(nameOf(path)));
+        return;
     }
-    QList<Annotation*> read;
-    if (!AnnotationFile::read(*file, read, &error)) {
-        return fail(error);
-    }
-    auto* filter = new Filter(file->fileName());
-    qDebug() << QStringLiteral("file: %0 color: %1").arg(filter->name(), filter->color().name());
-    appendFilter(filter);
-    for (Annotation* entry : qAsConst(read)) {
-        entry->setCustom(custom);
-    }
-    QList<Annotation*> entries = m_list.entries();
-    appendEntries(read, *filter, entries);
-    showOrdered(entries);
-    file->close();
-    m_watcher.addPath(file->fileName());
-    if (custom) {
-        m_customFiles.append(file);
-        m_customFileNames.append(file->fileName());
-        Q_EMIT customAnnotationFilesModelChanged();
-    } else {
-        m_systemFiles.append(file);
-    }
+    load(std::make_shared<FileRead>(FileRead::Kind::Notes, path, custom));
 }
 
 void Annotations::openTranscriptFile(const QString& path) {
-    QString error;
-    QFile* file = openForReading(path, "Faild to open file:", error);
-    std::vector<TranscriptReader::Entry> read;
-    if (file != nullptr && error.isEmpty()) {
-        if (!TranscriptReader::readTranscriptFile(*file, read)) {
-            error = QStringLiteral("%1: to nie jest czytelny plik transkrypcji").arg(nameOf(path));
-        } else if (read.empty()) {
-            error =
-                QStringLiteral("%1: plik transkrypcji nie zawiera wypowiedzi").arg(nameOf(path));
-        }
-    }
-    if (!error.isEmpty()) {
-        delete file;
-        Q_EMIT loadAnnotationsFailed(error);
+    load(std::make_shared<FileRead>(FileRead::Kind::Transcript, path, false));
+}
+
+void Annotations::setReadInBackgroundFrom(qint64 bytes) {
+    m_readInBackgroundFrom = bytes;
+}
+
+void Annotations::load(const std::shared_ptr<FileRead>& read) {
+    const bool large =
+        m_readInBackgroundFrom >= 0 && QFileInfo(read->path).size() >= m_readInBackgroundFrom;
+    // Behind the reads under way, so that files are listed in the order
+    // they were opened.
+    if (!large && m_loading.isEmpty()) {
+        AnnotationLoader::read(*read);
+        show(*read);
         return;
     }
-    // Only the first statement's details reach the filter; the others are
-    // not kept.
-    auto* filter = new Filter(file->fileName(), read.front().details.release());
-    appendFilter(filter);
-    QList<Annotation*> statements;
-    statements.reserve(static_cast<int>(read.size()));
-    for (TranscriptReader::Entry& statement : read) {
-        auto* entry = new Annotation(std::move(statement.statement));
-        entry->setRawTime(statement.time);
-        entry->setTimeText(statement.timeText);
+    m_loading.append(read);
+    m_loader.start(read);
+    if (m_loading.size() == 1) {
+        Q_EMIT loadingChanged();
+    }
+}
+
+void Annotations::loaded(const std::shared_ptr<FileRead>& read) {
+    m_loading.removeOne(read);
+    show(*read);
+    if (m_loading.isEmpty()) {
+        Q_EMIT loadingChanged();
+    }
+}
+
+void Annotations::show(FileRead& read) {
+    if (!read.read) {
+        Q_EMIT loadAnnotationsFailed(read.error);
+        return;
+    }
+    auto* file = new QFile(read.path);
+    QList<Annotation*> fresh;
+    fresh.swap(read.entries);
+    for (Annotation* entry : qAsConst(fresh)) {
         entry->setFile(file);
-        statements.append(entry);
+        entry->setCustom(read.custom);
+    }
+    Filter* filter = nullptr;
+    if (read.kind == FileRead::Kind::Transcript) {
+        filter = new Filter(file->fileName(), read.details ? new Details(*read.details) : nullptr);
+        appendFilter(filter);
+        m_transcriptFiles.append(file);
+    } else {
+        filter = new Filter(file->fileName());
+        qDebug()
+            << QStringLiteral("file: %0 color: %1").arg(filter->name(), filter->color().name());
+        appendFilter(filter);
+        m_watcher.addPath(file->fileName());
+        if (read.custom) {
+            m_customFiles.append(file);
+            m_customFileNames.append(file->fileName());
+        } else {
+            m_systemFiles.append(file);
+        }
     }
     QList<Annotation*> entries = m_list.entries();
-    appendEntries(statements, *filter, entries);
-    m_transcriptFiles.append(file);
+    appendEntries(fresh, *filter, entries);
     showOrdered(entries);
-    file->close();
+    if (read.custom) {
+        Q_EMIT customAnnotationFilesModelChanged();
+    }
 }
 
 bool Annotations::isOpen(const QString& path) const {
@@ -292,7 +302,9 @@ bool Annotations::isOpen(const QString& path) const {
             }
         }
     }
-    return false;
+    return std::any_of(
+        m_loading.cbegin(), m_loading.cend(),
+        [&path](const std::shared_ptr<FileRead>& read) { return samePath(read->path, path); });
 }
 
 void Annotations::createAnnotationFile(const QString& path, AnnotationFile::Creation creation) {

@@ -7,8 +7,11 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
+
 #include "annotations/AnnotationFile.h"
 #include "annotations/AnnotationListModel.h"
+#include "annotations/AnnotationLoader.h"
 
 class Annotation;
 class Filter;
@@ -31,11 +34,19 @@ class QFile;
 // note meant, under the file's lock (AnnotationFile), and the manager watches
 // its annotation files and lists again what another program changed.
 //
+// Files are read away from the user-interface thread (AnnotationLoader) when
+// they are large, or when other reads are still under way: the list fills in
+// once a file has been read, the files in the order they were opened, while
+// the window stays responsive (`loading` meanwhile). clear() drops the reads
+// under way, so that a file of the recording closed never reaches the list.
+// Small files are read at once, within the call.
+//
 // It knows nothing of the player: the position to highlight and the longest
 // transcript piece reach it as values (setPlaybackPosition,
 // setPhraseMaxLength).
 //
-// Thread: everything runs on the user-interface thread. Ownership: the
+// Thread: everything runs on the user-interface thread, but the reading of
+// large files. Ownership: the
 // manager owns the file objects and the filters, and the list its entries;
 // the filter list and the file names it hands out are copies.
 class Annotations : public QObject {
@@ -48,6 +59,8 @@ class Annotations : public QObject {
     // or its folder) marked "(tylko do odczytu)".
     Q_PROPERTY(QStringList customAnnotationFileLabels READ customAnnotationFileLabels NOTIFY
                    customAnnotationFilesModelChanged)
+    // Files opened are still being read.
+    Q_PROPERTY(bool loading READ loading NOTIFY loadingChanged)
 
 public:
     explicit Annotations(QObject* parent = nullptr);
@@ -63,6 +76,14 @@ public:
     QStringList customAnnotationFileLabels() const;
     // The user's time shift in seconds.
     int timeShift() const { return m_timeShift; }
+    bool loading() const { return !m_loading.isEmpty(); }
+
+    // Files of at least `bytes` are read on the loading thread (the list
+    // fills in later, the failure comes later); smaller ones at once when no
+    // read is under way. 0 reads every file there; a negative value none, for
+    // callers without an event loop to wait in. Default kReadInBackgroundFrom.
+    void setReadInBackgroundFrom(qint64 bytes);
+    static constexpr qint64 kReadInBackgroundFrom = 256 * 1024;
 
     // Closes every file and deletes every entry and filter; the time shift
     // and the longest piece stay.
@@ -72,7 +93,8 @@ public:
     // dot, without a trailing "_MIXED", in its directory; those that do not
     // exist are left out.
     void openCompanionFiles(const QString& recording);
-    // Reads an annotation file as a custom (editable) or system file.
+    // Reads an annotation file as a custom (editable) or system file; a file
+    // open (or being read) as either is refused.
     void openAnnotationFile(const QString& path, bool custom);
     void openTranscriptFile(const QString& path);
     // Creates the file and opens it as a custom file. An existing file is
@@ -120,6 +142,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     void customAnnotationFilesModelChanged();
     void filterNamesChanged();
+    void loadingChanged();
     void addAnnotationFailed(const QString& message = QString());
     void createAnnotationFileFailed(const QString& message = QString());
     void loadAnnotationsFailed(const QString& message = QString());
@@ -133,10 +156,13 @@ private:
     bool isOpen(const QString& path) const;
     // Lists the watched file at `path` again after another program changed it.
     void reloadFile(const QString& path);
-    // The file opened read-only; null (deleted, after a critical message
-    // naming `openFailure` or the missing file, and `error` for the user)
-    // when it cannot be.
-    static QFile* openForReading(const QString& path, const char* openFailure, QString& error);
+    // Reads the file at once or on the loading thread, as its size and the
+    // reads under way say.
+    void load(const std::shared_ptr<FileRead>& read);
+    void loaded(const std::shared_ptr<FileRead>& read);
+    // Lists what `read` gave, with a file object and a filter of its own, or
+    // reports its failure.
+    void show(FileRead& read);
     // Gives each read entry the time shift and the filter's colour and
     // appends it to `entries`; a statement is deleted instead when `entries`
     // holds its duplicate.
@@ -172,4 +198,8 @@ private:
     QList<Filter*> m_filters;
     // The open annotation files (custom and system).
     QFileSystemWatcher m_watcher;
+    qint64 m_readInBackgroundFrom = kReadInBackgroundFrom;
+    // The reads under way, in the order they were started.
+    QList<std::shared_ptr<FileRead>> m_loading;
+    AnnotationLoader m_loader;
 };

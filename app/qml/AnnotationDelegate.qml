@@ -106,6 +106,25 @@ Item {
                 visible: root.entry.protocol
                 text: "(protokół)"
             }
+
+            // The file's time of the note cannot be read: it stands at the start.
+            Label {
+                objectName: "unreadableTimeMark"
+                anchors.horizontalCenter: parent.horizontalCenter
+                visible: root.entry.timeUnreadable
+                text: "(czas nieczytelny)"
+                color: "#B00020"
+
+                ToolTip.visible: unreadableTimeHover.containsMouse
+                ToolTip.text: "Czasu zapisanego w pliku nie da się odczytać; adnotacja stoi na początku nagrania."
+
+                MouseArea {
+                    id: unreadableTimeHover
+                    anchors.fill: parent
+                    hoverEnabled: true
+                    acceptedButtons: Qt.NoButton
+                }
+            }
         }
 
         Label {
@@ -142,11 +161,9 @@ Item {
             toolTipText: "Edytuj"
             visible: root.entry.custom
             onActiveFocusChanged: root.reveal(activeFocus)
-            onClicked: {
-                root.editDialog.text = root.entry.text
-                editLink.target = root.editDialog
-                root.editDialog.open()
-            }
+            onClicked: root.editDialog.edit({ "row": root.entryIndex, "fileName": root.entry.fileName,
+                                                "timeValue": root.entry.timeValue, "text": root.entry.text },
+                                              root.entry.text)
         }
 
         IconButton {
@@ -157,23 +174,6 @@ Item {
             toolTipText: "Przeskocz od momentu"
             onActiveFocusChanged: root.reveal(activeFocus)
             onClicked: root.player.seek(root.entry.timeValue)
-        }
-    }
-
-    // Joins this row to the edit dialog while the dialog is open for it.
-    Connections {
-        id: editLink
-        target: null
-        ignoreUnknownSignals: true
-
-        function onAccepted() {
-            root.player.editAnnotation(root.entryIndex, root.editDialog.text)
-        }
-        function onRemoved() {
-            root.player.removeAnnotation(root.entryIndex)
-        }
-        function onClosed() {
-            editLink.target = null
         }
     }
 }

@@ -7,6 +7,15 @@ ModalDialog {
     id: root
 
     property alias text: area.text
+    // The note being edited as it was when the dialog opened: its row,
+    // fileName, timeValue and text.
+    property var note: null
+
+    function edit(entry, text) {
+        root.note = entry
+        area.text = text
+        root.open()
+    }
     readonly property alias confirmation: confirmation
 
     signal removed

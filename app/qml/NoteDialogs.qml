@@ -2,8 +2,10 @@ import QtQuick 2.10
 import Veradin 1.0 as Veradin
 
 // The dialogs that add and edit a note, and what goes with them: the stamp
-// taken when the add dialog opens; a note whose save failed, offered again
-// once the failure has been read, so that nothing typed is lost; and, with
+// taken when the add dialog opens; a note whose add or edit failed, offered
+// again once the failure has been read, so that nothing typed is lost; the
+// note edited found again wherever the list moved it meanwhile (files that
+// fill in, another program's changes); and, with
 // "Pauza podczas pisania adnotacji", playback paused while a note is typed
 // and resumed (with the backstep) when its dialog closes.
 Item {
@@ -20,6 +22,8 @@ Item {
 
     property var pendingNote: null
     property var failedNote: null
+    property var pendingEdit: null
+    property var failedEdit: null
     property bool pausedForTyping: false
 
     function openAdd(fileIndex) {
@@ -33,10 +37,36 @@ Item {
         failedNote = pendingNote
     }
 
-    // Once the failure has been read: the failed note in the add dialog again.
+    // Once the failure has been read: the failed note in its dialog again.
     function reopenFailedNote() {
-        if (failedNote !== null)
+        if (failedNote !== null) {
             openAdd(failedNote.fileIndex)
+        } else if (failedEdit !== null) {
+            var edit = failedEdit
+            failedEdit = null
+            if (rowOf(edit.note) >= 0)
+                editDialog.edit(edit.note, edit.text)
+        }
+    }
+
+    // The row of the note edited now: where it was, or wherever it moved;
+    // -1 when it is gone.
+    function rowOf(note) {
+        if (note === null)
+            return -1
+        var model = player.annotations.annotationsModel
+        var same = function (row) {
+            var entry = model.get(row)
+            return entry.fileName === note.fileName && entry.timeValue === note.timeValue
+                    && entry.text === note.text
+        }
+        if (note.row >= 0 && note.row < model.count && same(note.row))
+            return note.row
+        for (var row = 0; row < model.count; ++row) {
+            if (same(row))
+                return row
+        }
+        return -1
     }
 
     // A draft belongs to the hearing it was typed for.
@@ -93,6 +123,28 @@ Item {
         id: editDialog
         objectName: "editDialog"
         onAboutToShow: root.typingStarts()
+        onAccepted: {
+            var row = root.rowOf(note)
+            if (row < 0)
+                return
+            root.pendingEdit = { "note": note, "text": text }
+            root.player.editAnnotation(row, text)
+            root.pendingEdit = null
+        }
+        onRemoved: {
+            var row = root.rowOf(note)
+            if (row >= 0)
+                root.player.removeAnnotation(row)
+        }
         onClosed: root.typingEnds()
+    }
+
+    // An edit that could not be saved waits for reopenFailedNote.
+    Connections {
+        target: root.player ? root.player.annotations : null
+        function onSaveFileFailed(fileName, errorText) {
+            if (root.pendingEdit !== null)
+                root.failedEdit = root.pendingEdit
+        }
     }
 }

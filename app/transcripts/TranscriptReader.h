@@ -2,18 +2,21 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
-class Details;
-class QDomElement;
+#include "transcripts/Details.h"
+
 class QIODevice;
 class Transcript;
 
 // Reads transcript files of both layouts: ArrayOfAnnotation elements carrying
 // the request's details, each with its first Transcript child; or, without
 // any ArrayOfAnnotation, every Transcript element of the document. Stateless;
-// callable from any thread for distinct devices.
+// callable from any thread for distinct devices. What it gives is plain data
+// (no QObject), so it may be made on one thread and used on another.
 class TranscriptReader {
 public:
     // One statement as the file holds it.
@@ -27,19 +30,16 @@ public:
         // The statement's Time attribute as written, and its value in ms.
         QString timeText;
         qint64 time = 0;
-        // Null for the layout without details.
-        std::unique_ptr<Details> details;
+        // None for the layout without details.
+        std::optional<Details::Values> details;
     };
 
     // Appends one entry per statement. False (nothing appended) when the
-    // device is not open or readable or the content is not well-formed XML
-    // or nests deeper than any transcript does;
-    // true also when nothing was found.
-    static bool readTranscriptFile(QIODevice& device, std::vector<Entry>& entries);
-    // One entry from an ArrayOfAnnotation (with its details) or a Transcript
-    // element.
-    static Entry readTranscriptEntry(const QDomElement& element);
-
-private:
-    static std::unique_ptr<Details> readDetails(const QDomElement& element);
+    // device is not open or readable, the content is not well-formed XML or
+    // nests deeper than any transcript does, or `cancelled`, asked every
+    // 1,024 statements, answers true; true also when nothing was found. Reads
+    // the device as it goes: memory grows with the statements, not with the
+    // file.
+    static bool readTranscriptFile(QIODevice& device, std::vector<Entry>& entries,
+                                   const std::function<bool()>& cancelled = {});
 };

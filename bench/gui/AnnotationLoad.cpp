@@ -122,6 +122,8 @@ int main(int argc, char** argv) {
         Player player;
         player.setPhraseMaxLength(30);
         Annotations& annotations = *player.annotations();
+        // Read within the call, so that each load is timed whole.
+        annotations.setReadInBackgroundFrom(-1);
         const auto openNotes = [&]() {
             annotations.clear();
             annotations.openAnnotationFile(notes, true);

@@ -38,6 +38,8 @@ NotesSession::NotesSession(const char* command, bool printing) : m_command(comma
         m_application.reset(new QCoreApplication(gArgc, gArgv));
     }
     m_annotations.reset(new Annotations);
+    // No window to keep responsive: every file is read within its call.
+    m_annotations->setReadInBackgroundFrom(-1);
     const auto record = [this](const QString& message) {
         m_failed = true;
         m_failure = message;

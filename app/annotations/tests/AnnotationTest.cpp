@@ -215,6 +215,9 @@ void AnnotationTest::foreignFileReads() {
     QVERIFY(!entries[1]->system());
     QCOMPARE(entries[2]->rawTime(), qint64(0));
     QCOMPARE(entries[2]->timeText(), QString());
+    // Listed at 0 and marked so.
+    QVERIFY(entries[2]->timeUnreadable());
+    QVERIFY(!entries[0]->timeUnreadable() && !entries[1]->timeUnreadable());
     qDeleteAll(entries);
 }
 
@@ -358,21 +361,35 @@ void AnnotationTest::editReplacesAnyTextForm_data() {
     QTest::newRow("text and CDATA mixed")
         << QByteArray("<Annotation Time=\"PT9S\"><Text>a <![CDATA[<b>]]> c</Text></Annotation>")
         << "a <b> c";
+    // As other programs write them.
+    QTest::newRow("CRLF line ends")
+        << QByteArray("<Annotation Time=\"PT9S\"><Text>one\r\ntwo</Text></Annotation>")
+        << "one\ntwo";
+    QTest::newRow("CDATA between line breaks")
+        << QByteArray(
+               "<Annotation Time=\"PT9S\"><Text>\r\n  <![CDATA[ x ]]>\r\n</Text></Annotation>")
+        << " x ";
+    QTest::newRow("only white space")
+        << QByteArray("<Annotation Time=\"PT9S\"><Text> &#32;\n</Text></Annotation>") << "";
 }
 
+// The note as read is the note the writer finds.
 void AnnotationTest::editReplacesAnyTextForm() {
     QFETCH(QByteArray, element);
     QFETCH(QString, text);
     const QString name = path(QStringLiteral("forms.xml"));
     QVERIFY(TestFiles::write(name, TestFiles::annotationFile(element)));
-    Annotation entry;
-    entry.setTimeText(QStringLiteral("PT9S"));
-    entry.setText(text);
-    QString error;
-    QVERIFY2(AnnotationFile::editText(name, entry, QStringLiteral("nowy ]]> tekst"), error),
-             qPrintable(error));
     QFile file(name);
     QList<Annotation*> entries;
+    QVERIFY(readFile(file, entries));
+    QCOMPARE(entries.size(), 1);
+    QCOMPARE(entries[0]->text(), text);
+    QString error;
+    QVERIFY2(AnnotationFile::editText(name, *entries[0], QStringLiteral("nowy ]]> tekst"), error),
+             qPrintable(error));
+    qDeleteAll(entries);
+    entries.clear();
+    file.close();
     QVERIFY(readFile(file, entries));
     QCOMPARE(entries.size(), 1);
     QCOMPARE(entries[0]->text(), QStringLiteral("nowy ]]> tekst"));

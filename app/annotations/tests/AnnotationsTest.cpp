@@ -147,6 +147,8 @@ private Q_SLOTS:
     void editFailuresAreReported();
     void failedSavesKeepTheOldContent_data();
     void failedSavesKeepTheOldContent();
+    void filesReadInTheBackgroundFillTheListInOpeningOrder();
+    void readsOfAClosedRecordingNeverArrive();
 };
 
 void AnnotationsTest::init() {
@@ -821,6 +823,77 @@ void AnnotationsTest::failedSavesKeepTheOldContent() {
     // No temporary file is left beside it.
     QCOMPARE(QDir(m_dir->path()).entryList(QDir::Files | QDir::Hidden),
              QStringList{QStringLiteral("full.xml")});
+}
+
+// Every file read on the loading thread: nothing is listed within the calls;
+// then the files arrive in the order they were opened, a failure among them
+// reported as it comes, and a file being read counts as open.
+void AnnotationsTest::filesReadInTheBackgroundFillTheListInOpeningOrder() {
+    m_annotations->setReadInBackgroundFrom(0);
+    const QString transcript = writeFile(
+        QStringLiteral("t.xml"), transcriptFile(statement("PT2S", {{"mowa", 2}, {"dalej", 3}})));
+    const QString notes =
+        writeFile(QStringLiteral("n.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT2S", "uwaga") +
+                                            TestFiles::annotationElement("PT1S", "wcześniej")));
+    QSignalSpy loading(m_annotations.data(), &Annotations::loadingChanged);
+    QSignalSpy failed(m_annotations.data(), &Annotations::loadAnnotationsFailed);
+    m_annotations->openTranscriptFile(transcript);
+    m_annotations->openTranscriptFile(path(QStringLiteral("missing.xml")));
+    m_annotations->openAnnotationFile(notes, true);
+    QVERIFY(m_annotations->loading());
+    QCOMPARE(m_annotations->list().count(), 0);
+    QVERIFY(m_annotations->filterNames().isEmpty());
+    QTest::ignoreMessage(QtWarningMsg, "File already opend as custom file!");
+    m_annotations->openAnnotationFile(notes, true);
+    QCOMPARE(failed.count(), 1);
+    QTest::ignoreMessage(QtCriticalMsg, QRegularExpression("does not exist"));
+    QVERIFY(loading.wait(10000));
+    QTRY_VERIFY_WITH_TIMEOUT(!m_annotations->loading(), 10000);
+    QCOMPARE(loading.count(), 2);
+    QCOMPARE(failed.count(), 2);
+    QVERIFY(failed.last().at(0).toString().contains(QStringLiteral("plik nie istnieje")));
+    QStringList names;
+    for (QObject* filter : m_annotations->filterNames()) {
+        names << qobject_cast<Filter*>(filter)->name();
+    }
+    QCOMPARE(names, (QStringList{transcript, notes}));
+    QCOMPARE(describe(*m_annotations),
+             (QStringList{"00:00:01 wcześniej", "00:00:02 [mowa dalej]", "00:00:02 uwaga"}));
+    QCOMPARE(m_annotations->customAnnotationFilesModel(), QStringList{notes});
+    QVERIFY(entryAt(*m_annotations, 2)->custom());
+    QCOMPARE(entryAt(*m_annotations, 2)->fileName(), notes);
+}
+
+// A recording opened while the last one's files are read: they never reach
+// the new list, nor their failures the user.
+void AnnotationsTest::readsOfAClosedRecordingNeverArrive() {
+    m_annotations->setReadInBackgroundFrom(0);
+    QByteArray many;
+    for (int i = 0; i < 5000; ++i) {
+        many += statement("PT" + QByteArray::number(i) + "S", {{"stara", i}});
+    }
+    const QString old = writeFile(QStringLiteral("old.xml"), transcriptFile(many));
+    const QString fresh =
+        writeFile(QStringLiteral("fresh.xml"),
+                  TestFiles::annotationFile(TestFiles::annotationElement("PT7S", "nowa rozprawa")));
+    QSignalSpy failed(m_annotations.data(), &Annotations::loadAnnotationsFailed);
+    QSignalSpy loading(m_annotations.data(), &Annotations::loadingChanged);
+    m_annotations->openTranscriptFile(old);
+    m_annotations->openTranscriptFile(path(QStringLiteral("missing.xml")));
+    m_annotations->clear();
+    QCOMPARE(loading.count(), 2);
+    QVERIFY(!m_annotations->loading());
+    // The same file, opened again for the new recording, is not "already open".
+    m_annotations->openTranscriptFile(old);
+    m_annotations->clear();
+    m_annotations->openAnnotationFile(fresh, false);
+    QVERIFY(m_annotations->loading());
+    // One loading thread, reads in order: the dropped ones were done first.
+    QTRY_VERIFY_WITH_TIMEOUT(!m_annotations->loading(), 10000);
+    QCOMPARE(describe(*m_annotations), QStringList{"00:00:07 nowa rozprawa"});
+    QCOMPARE(m_annotations->filterNames().size(), 1);
+    QCOMPARE(failed.count(), 0);
 }
 
 QTEST_GUILESS_MAIN(AnnotationsTest)

@@ -230,7 +230,7 @@ void TranscriptTest::labels() {
     const char* property = attribute == QLatin1String("RecordingType")       ? "recordingType"
                            : attribute == QLatin1String("TranscriptionMode") ? "transcriptionMode"
                                                                              : "transcriptionType";
-    QTEST(entries.front().details->property(property).toString(), "label");
+    QTEST(Details(*entries.front().details).property(property).toString(), "label");
 }
 
 void TranscriptTest::newLayoutWithDetails() {
@@ -262,7 +262,7 @@ void TranscriptTest::newLayoutWithDetails() {
     QCOMPARE(phraseTexts(entry),
              (QStringList{QStringLiteral("Pierwsza"), QStringLiteral("druga \n fraza")}));
     QCOMPARE(entry.startTime(), qint64(5500));
-    const Details& d = *entries.front().details;
+    const Details d(*entries.front().details);
     QCOMPARE(d.from(), 5400.0);
     QCOMPARE(d.to(), 7200.0);
     QCOMPARE(d.requestDate(), QDateTime(QDate(2026, 3, 1), QTime(10, 15)));
@@ -288,7 +288,7 @@ void TranscriptTest::oldLayout() {
     QCOMPARE(entries.size(), size_t(40));
     QVERIFY(
         std::none_of(entries.cbegin(), entries.cend(), [](const TranscriptReader::Entry& entry) {
-            return entry.details != nullptr;
+            return entry.details.has_value();
         }));
     QCOMPARE(entries.back().time, qint64(39000));
     QCOMPARE(phraseTexts(*entries.back().statement), QStringList{QStringLiteral("p39")});
@@ -302,7 +302,7 @@ void TranscriptTest::arrayWithoutTranscript() {
     QCOMPARE(entries.size(), size_t(1));
     QCOMPARE(entries.front().time, qint64(0));
     QVERIFY(entries.front().statement->phrases().isEmpty());
-    QCOMPARE(entries.front().details->quality(), QStringLiteral("q"));
+    QCOMPARE(entries.front().details->quality, QStringLiteral("q"));
 }
 
 void TranscriptTest::unreadableContent_data() {
