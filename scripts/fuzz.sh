@@ -5,7 +5,7 @@
 # Matroska targets start from the Matroska and WebM recordings and real-world files; the
 # annotation and transcript reader targets from example files in the repository. Exits
 # non-zero when a target finds a crash, a leak or a timeout; the reproducer is left in
-# build/fuzz/findings/<target>/.
+# build/fuzz/findings/<target>/. As many targets run at once as there are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}
@@ -21,7 +21,7 @@ cmake --build "${dir}" -j"${jobs}" --target ${targets} ogg-fuzz-seeds decoder-fu
 
 # Seeds: the generator's recordings and the real-world Ogg files.
 ctest --test-dir "${dir}" -R '^fixtures\.generate$' --output-on-failure >/dev/null
-rm -rf "${dir}/corpus" "${dir}/findings"
+rm -rf "${dir}/corpus" "${dir}/findings" "${dir}/logs"
 mkdir -p "${dir}/corpus/fuzz-ogg-demuxer" "${dir}/corpus/fuzz-ogg-headers"
 "${dir}/engine/demuxers/ogg/fuzz/ogg-fuzz-seeds" "${dir}/corpus/fuzz-ogg-demuxer" \
   "${dir}/corpus/fuzz-ogg-headers" "${dir}"/fixtures/*.ogg ../shared/testdata/external/*.ogg \
@@ -46,8 +46,11 @@ mkdir -p "${dir}/corpus/fuzz-annotation-reader" "${dir}/corpus/fuzz-transcript-r
 cp app/annotations/fuzz/seeds/*.xml "${dir}/corpus/fuzz-annotation-reader/"
 cp app/transcripts/fuzz/seeds/*.xml "${dir}/corpus/fuzz-transcript-reader/"
 
-status=0
-while IFS= read -r target; do
+# The targets run side by side, one per core, each for the full time; each
+# writes a log of its own, shown whole in the targets' order once all are done.
+mkdir -p "${dir}/logs"
+run_target() {
+  local target=$1 name
   name=$(basename "${target}")
   mkdir -p "${dir}/corpus/${name}" "${dir}/findings/${name}"
   echo "=== ${name}: ${seconds} s"
@@ -55,7 +58,22 @@ while IFS= read -r target; do
       -close_fd_mask=2 -print_final_stats=1 \
       -artifact_prefix="${dir}/findings/${name}/" "${dir}/corpus/${name}"; then
     echo "=== ${name}: FINDING in ${dir}/findings/${name}/"
+  fi
+}
+mapfile -t programs < <(find "${dir}/engine" "${dir}/app" -type f -executable -name 'fuzz-*' | sort)
+for target in "${programs[@]}"; do
+  while [ "$(jobs -rp | wc -l)" -ge "${jobs}" ]; do
+    wait -n || true
+  done
+  run_target "${target}" >"${dir}/logs/$(basename "${target}").log" 2>&1 &
+done
+wait
+status=0
+for target in "${programs[@]}"; do
+  log="${dir}/logs/$(basename "${target}").log"
+  cat "${log}"
+  if grep -q '^=== fuzz-[^:]*: FINDING' "${log}"; then
     status=1
   fi
-done < <(find "${dir}/engine" "${dir}/app" -type f -executable -name 'fuzz-*' | sort)
+done
 exit "${status}"
