@@ -170,6 +170,9 @@ std::pair<size_t, double> locate(const std::vector<float>& sound, size_t from, s
         return {0, 1e9};
     }
     std::pair<size_t, double> best{0, 1e9};
+    if (expected + window < 0) {
+        return best;
+    }
     const auto low = static_cast<size_t>(std::max(0.0, expected - window));
     const auto high = static_cast<size_t>(
         std::min(static_cast<double>(reference.size() - count), expected + window));
