@@ -5,7 +5,7 @@
 # Matroska targets start from the Matroska and WebM recordings and real-world files; the
 # annotation and transcript reader targets from example files in the repository. Exits
 # non-zero when a target finds a crash, a leak or a timeout; the reproducer is left in
-# build/fuzz/findings/<target>/.
+# build/fuzz/findings/<target>/. As many targets run at once as there are cores.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${FUZZ_SECONDS:-60}

@@ -170,18 +170,40 @@ std::pair<size_t, double> locate(const std::vector<float>& sound, size_t from, s
         return {0, 1e9};
     }
     std::pair<size_t, double> best{0, 1e9};
-    const double low = std::max(0.0, expected - window);
-    const double high = std::min(static_cast<double>(reference.size() - count), expected + window);
-    for (auto offset = static_cast<size_t>(low); offset <= static_cast<size_t>(high); ++offset) {
-        // Most offsets are given up after a few samples.
+    if (expected + window < 0) {
+        return best;
+    }
+    const auto low = static_cast<size_t>(std::max(0.0, expected - window));
+    const auto high = static_cast<size_t>(
+        std::min(static_cast<double>(reference.size() - count), expected + window));
+    if (low > high) {
+        return best;
+    }
+    const auto centre =
+        std::min(high, std::max(low, static_cast<size_t>(std::max(0.0, std::round(expected)))));
+    const auto tryOffset = [&](size_t offset) {
+        // Once a match is found, every other offset is given up after a few
+        // samples.
         const double bound = std::min(best.second, 4.0) * power;
         double error = 0;
         for (size_t i = 0; i < count && error < bound; ++i) {
             const double d = sound[from + i] - reference[offset + i];
             error += d * d;
         }
-        if (error / power < best.second) {
+        // Of equal matches the earliest wins.
+        if (error / power < best.second || (error / power == best.second && offset < best.first)) {
             best = {offset, error / power};
+        }
+    };
+    // Outwards from the expected place, where the match usually lies, so
+    // that it is found first and the rest of the window costs little.
+    tryOffset(centre);
+    for (size_t step = 1; centre + step <= high || centre >= low + step; ++step) {
+        if (centre + step <= high) {
+            tryOffset(centre + step);
+        }
+        if (centre >= low + step) {
+            tryOffset(centre - step);
         }
     }
     // A server may scale the sound (PipeWire spreads a mono stream over two

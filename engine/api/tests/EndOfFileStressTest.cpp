@@ -41,7 +41,11 @@ bool allowed(int32_t from, int32_t to) {
 
 } // namespace
 
-TEST(EndOfFileStressTest, ControlOperationsRaceTheEndOfShortRecordings) {
+// The cycles are dealt out to STRESS_SHARDS instances, each with random
+// moments of its own, so that CTest can run them side by side.
+class EndOfFileStressTest : public testing::TestWithParam<int> {};
+
+TEST_P(EndOfFileStressTest, ControlOperationsRaceTheEndOfShortRecordings) {
     ASSERT_EQ(vdn_initialize(nullptr), VDN_SUCCESS);
     Observed observed;
     vdn_video_callbacks video = {
@@ -60,12 +64,13 @@ TEST(EndOfFileStressTest, ControlOperationsRaceTheEndOfShortRecordings) {
 
     const char* recordings[] = {"audio-0.3s.ogg", "audio-1s.mkv",  "video-0.3s.ogg",
                                 "video-1s.mkv",   "both-0.5s.ogg", "both-1s.webm"};
-    std::mt19937 random(4);
-    const int cycles = STRESS_CYCLES;
+    const int shard = GetParam();
+    std::mt19937 random(static_cast<std::mt19937::result_type>(4 + shard));
+    const int cycles = STRESS_CYCLES / STRESS_SHARDS;
     int ends = 0;
     for (int cycle = 0; cycle < cycles; ++cycle) {
         const std::string file =
-            std::string(VERADIN_STRESS_FIXTURE_DIR) + "/" + recordings[cycle % 6];
+            std::string(VERADIN_STRESS_FIXTURE_DIR) + "/" + recordings[(cycle + shard) % 6];
         if (vdn_state(player) == VDN_STATE_CLOSED || random() % 16 == 0) {
             ASSERT_EQ(vdn_open(player, file.c_str()), VDN_SUCCESS) << file;
         }
@@ -142,3 +147,5 @@ TEST(EndOfFileStressTest, ControlOperationsRaceTheEndOfShortRecordings) {
     EXPECT_EQ(vdn_destroy(player), VDN_SUCCESS);
     EXPECT_EQ(vdn_shutdown(), VDN_SUCCESS);
 }
+
+INSTANTIATE_TEST_SUITE_P(Shards, EndOfFileStressTest, testing::Range(0, STRESS_SHARDS));
