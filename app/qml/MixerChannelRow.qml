@@ -16,39 +16,43 @@ Rectangle {
     color: "transparent"
     border.color: "black"
     border.width: 1
-    implicitHeight: row.implicitHeight + 10
+    implicitHeight: Math.max(name.implicitHeight, controls.implicitHeight) + 10
+
+    // The code sits close beside the name, not a column apart. The names take
+    // what the controls leave, so every row's controls stand in one column
+    // and a name too long for the rest is elided.
+    Label {
+        id: name
+        objectName: "channelName"
+        anchors.left: parent.left
+        anchors.leftMargin: 15
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.max(0, Math.min(implicitWidth, 200, controls.x - x - code.anchors.leftMargin
+                                                        - code.width - 30))
+        text: root.element ? root.element.name : ""
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+    }
+
+    Label {
+        id: code
+        objectName: "channelCode"
+        anchors.left: name.right
+        anchors.leftMargin: 10
+        anchors.verticalCenter: parent.verticalCenter
+        width: Math.min(implicitWidth, 80)
+        text: root.element ? root.element.code : ""
+        textFormat: Text.PlainText
+        elide: Text.ElideRight
+        opacity: 0.7
+    }
 
     RowLayout {
-        id: row
-        anchors.fill: parent
-        anchors.leftMargin: 15
+        id: controls
+        anchors.right: parent.right
         anchors.rightMargin: 15
+        anchors.verticalCenter: parent.verticalCenter
         spacing: 50
-
-        // The code sits close beside the name, not a column apart.
-        RowLayout {
-            spacing: 10
-
-            Label {
-                Layout.maximumWidth: 200
-                text: root.element ? root.element.name : ""
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-            }
-
-            Label {
-                objectName: "channelCode"
-                Layout.maximumWidth: 80
-                text: root.element ? root.element.code : ""
-                textFormat: Text.PlainText
-                elide: Text.ElideRight
-                opacity: 0.7
-            }
-        }
-
-        Item {
-            Layout.fillWidth: true
-        }
 
         LevelMeter {
             objectName: "channelMeter"

@@ -99,6 +99,38 @@ WindowTestCase {
         settings.fontSize = 10
     }
 
+    // Every channel's meter, volume and solo button stand in one column,
+    // whatever the length of its name.
+    function test_mixerColumnsLineUp() {
+        createWindow()
+        play("speex-courtroom-13ch.ogg")
+        var settings = named("settingsDialog")
+        var dialog = named("mixerDialog")
+        ;[10, 20].forEach(function (font) {
+            settings.fontSize = font
+            mouseClick(named("mixerButton"))
+            tryCompare(dialog, "opened", true)
+            var list = findChild(dialog, "channelList")
+            tryCompare(list, "count", 13)
+            var first = null
+            for (var i = 0; i < list.count; ++i) {
+                list.positionViewAtIndex(i, ListView.Contain)
+                waitForRendering(list)
+                var row = list.itemAtIndex(i)
+                var meter = findChild(row, "channelMeter").mapToItem(dialog.contentItem, 0, 0).x
+                var solo = findChild(row, "soloButton")
+                var soloRight = solo.mapToItem(row, solo.width, 0).x
+                if (first === null)
+                    first = meter
+                fuzzyCompare(meter, first, 0.5, "channel " + i + "'s meter in line at font " + font)
+                verify(soloRight <= row.width, "channel " + i + "'s solo button inside its row at font " + font)
+            }
+            mouseClick(findChild(dialog, "closeButton"))
+            tryCompare(dialog, "visible", false)
+        })
+        settings.fontSize = 10
+    }
+
     function test_theWindowComesBackAsItWas() {
         createWindow()
         window.x = 50
