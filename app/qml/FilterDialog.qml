@@ -27,10 +27,10 @@ ModalDialog {
         if (!details)
             return heading + "Wybrany plik nie jest plikiem transkrypcji w nowym formacie"
         return heading + [
-            "Od: " + details.from + "s",
-            "Do: " + details.to + "s",
-            "Data wniosku: " + details.requestDate.toLocaleString(),
-            "Data realizacji: " + details.realizationDate.toLocaleString(),
+            "Od: " + details.fromText,
+            "Do: " + details.toText,
+            "Data wniosku: " + details.requestDateText,
+            "Data realizacji: " + details.realizationDateText,
             "Typ nagrania: " + escaped(details.recordingType),
             "Typ transkrypcji: " + escaped(details.transcriptionType),
             "Tryb zlecenia transkrypcji: " + escaped(details.transcriptionMode),

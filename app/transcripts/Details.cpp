@@ -1,5 +1,11 @@
 #include "transcripts/Details.h"
 
+#include <QLocale>
+
+#include <cmath>
+
+#include "timetext/TimeText.h"
+
 Details::Details(const Values& values, QObject* parent) : QObject(parent), m_values(values) {}
 
 QString Details::recordingTypeLabel(const QString& code) {
@@ -33,4 +39,28 @@ QString Details::transcriptionTypeLabel(const QString& code) {
         return QStringLiteral("Korekta transkrypcji");
     }
     return QStringLiteral("Nieznany");
+}
+
+namespace {
+
+QString polishDate(const QDateTime& date) {
+    return QLocale(QLocale::Polish, QLocale::Poland).toString(date, QLocale::LongFormat);
+}
+
+} // namespace
+
+QString Details::fromText() const {
+    return TimeText::clock(std::llround(m_values.from * 1000));
+}
+
+QString Details::toText() const {
+    return TimeText::clock(std::llround(m_values.to * 1000));
+}
+
+QString Details::requestDateText() const {
+    return polishDate(m_values.requestDate);
+}
+
+QString Details::realizationDateText() const {
+    return polishDate(m_values.realizationDate);
 }

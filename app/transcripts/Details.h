@@ -20,6 +20,11 @@ class Details : public QObject {
     Q_PROPERTY(QString quality READ quality CONSTANT)
     Q_PROPERTY(QString source READ source CONSTANT)
     Q_PROPERTY(QString requestByVns READ requestByVns CONSTANT)
+    // As the window shows them: times as "hh:mm:ss", dates in Polish.
+    Q_PROPERTY(QString fromText READ fromText CONSTANT)
+    Q_PROPERTY(QString toText READ toText CONSTANT)
+    Q_PROPERTY(QString requestDateText READ requestDateText CONSTANT)
+    Q_PROPERTY(QString realizationDateText READ realizationDateText CONSTANT)
 
 public:
     struct Values {
@@ -53,6 +58,10 @@ public:
     QString quality() const { return m_values.quality; }
     QString source() const { return m_values.source; }
     QString requestByVns() const { return m_values.requestByVns; }
+    QString fromText() const;
+    QString toText() const;
+    QString requestDateText() const;
+    QString realizationDateText() const;
 
 private:
     const Values m_values;

@@ -230,14 +230,16 @@ WindowTestCase {
         mouseClick(files.itemAtIndex(1), 20, 10)
         var details = dialog.fileList[1].details
         compare(label.text, heading
-                + "Od: 5400s<br/>Do: 1.5s<br/>"
-                + "Data wniosku: " + details.requestDate.toLocaleString() + "<br/>"
-                + "Data realizacji: " + details.realizationDate.toLocaleString() + "<br/>"
+                + "Od: 01:30:00<br/>Do: 00:00:01<br/>"
+                + "Data wniosku: " + details.requestDateText + "<br/>"
+                + "Data realizacji: " + details.realizationDateText + "<br/>"
                 + "Typ nagrania: e-protokół<br/>Typ transkrypcji: Transkrypcja<br/>"
                 + "Tryb zlecenia transkrypcji: e-uzasadnienie<br/>"
                 + "Jakość: dobra &lt;b&gt;<br/>Transkrypcja na podstawie: pliku sala.ogg<br/>"
                 + "VNS wniosku: VNS-1")
         compare(details.requestDate.getFullYear(), 2026)
+        // Polish month names, whatever the system's language.
+        verify(details.requestDateText.indexOf("2 listopada 2026 09:15:00") >= 0, details.requestDateText)
 
         // The same row again clears the selection.
         mouseClick(files.itemAtIndex(1), 20, 10)
